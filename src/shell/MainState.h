@@ -1,0 +1,73 @@
+#pragma once
+
+#include <QString>
+#include <array>
+#include <map>
+#include <optional>
+
+struct ToolButtonState {
+    bool visible = true;
+    bool enabled = true;
+    bool pressed = false;
+    bool operator==(const ToolButtonState&) const = default;
+};
+
+struct MenuItemState {
+    bool enabled = true;
+    bool checked = false;
+    bool operator==(const MenuItemState&) const = default;
+};
+
+// What outlives a closing and reloading of the main window.
+struct RunState {
+    QString signaturePath;
+    // Until the first recount the count is the text read from sig.dat; afterwards a number.
+    QString countText;
+    std::optional<long long> count;
+    QString modeText;
+    bool randomFlag = false;
+    bool staticFlag = false;
+    bool disableFlag = false;
+    QString delayValue; // the stored delay, in minutes, as text
+    QString lastSearchText;
+    long long tickCounter = 0;
+    int pick = 0; // the last random pick p
+};
+
+// What every load of the main window rebuilds from scratch.
+struct WindowState {
+    WindowState();
+
+    std::array<QString, 5> panel{}; // status panels 1 to 4; index 0 unused
+    bool panel4Visible = false;
+    std::map<QString, ToolButtonState> toolbar;
+    std::map<QString, MenuItemState> menu;
+    QString delayBoxText = QStringLiteral("cboDelayTags");
+    bool delayBoxVisible = false;
+    QString lblDelayMe; // the working delay the timer reads
+    QString lblElapsed = QStringLiteral(":05");
+    QString lblContent;
+    QString lblFilter;
+    bool minimized = false;
+    int searchTotal = 0;
+    int timerInterval = 10000;
+};
+
+struct MainState {
+    RunState run;
+    WindowState window;
+
+    ToolButtonState& button(const QString& key) { return window.toolbar.at(key); }
+    MenuItemState& item(const QString& name) { return window.menu.at(name); }
+    QString& panel(int index) { return window.panel.at(index); }
+};
+
+// The texts the program shows in fixed places.
+namespace Text {
+inline const QString Quillory = QStringLiteral("Quillory");
+inline const QString RandomMode = QStringLiteral("Random Taglines");
+inline const QString StaticMode = QStringLiteral("Static Tagline");
+inline const QString DisableMode = QStringLiteral("Disable Taglines");
+inline const QString TotalPrefix = QStringLiteral("Total Taglines: ");
+inline const QString InitialTaglineBox = QStringLiteral("Quillory:  Hand-crafted using only the finest code.");
+} // namespace Text

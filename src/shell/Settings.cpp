@@ -1,0 +1,143 @@
+#include "Program.h"
+#include "TextFile.h"
+
+#include "store/StoreError.h"
+
+namespace {
+
+const QString SettingsFile = QStringLiteral("sig.dat");
+const QString True = QStringLiteral("True");
+const QString False = QStringLiteral("False");
+
+QString flag(bool on) {
+    return on ? True : False;
+}
+
+// The program only writes "True" and "False"; a hand-edited file may differ in letter case.
+bool readFlag(const QString& line) {
+    if (line.compare(True, Qt::CaseInsensitive) == 0)
+        return true;
+    if (line.compare(False, Qt::CaseInsensitive) == 0)
+        return false;
+    throw StoreError(ErrorNo::TypeMismatch, line);
+}
+
+} // namespace
+
+void Program::WriteDefaultSettings() {
+    const QStringList lines = {QStringLiteral("Your Name"),
+                               QStringLiteral("Your E-mail Address"),
+                               QStringLiteral("SIGNATURE.SIG"),
+                               numberForm(1),
+                               Text::StaticMode,
+                               False,
+                               False,
+                               False,
+                               numberForm(1),
+                               m_state.window.lblElapsed};
+    QString why;
+    if (!TextFile::write(SettingsFile, lines, &why))
+        throw StoreError(ErrorNo::PathFileAccess, why);
+}
+
+void Program::ReadSettings() {
+    TextFile::ReadResult file = TextFile::read(SettingsFile);
+    if (!file.exists) {
+        WriteDefaultSettings();
+        file = TextFile::read(SettingsFile);
+    }
+    if (!file.ok)
+        throw StoreError(ErrorNo::FileNotFound, file.error);
+
+    // Each line takes effect as soon as it is read, so a file that stops early keeps what came before.
+    int index = 0;
+    auto next = [&]() -> const QString& {
+        if (index >= file.lines.size())
+            throw StoreError(ErrorNo::InputPastEnd);
+        return file.lines[index++];
+    };
+    RunState& run = m_state.run;
+    WindowState& window = m_state.window;
+
+    const QString& name = next();
+    window.panel[1] = name.isEmpty() ? QStringLiteral("Name not chosen ") : name;
+    const QString& email = next();
+    window.panel[2] = email.isEmpty() ? QStringLiteral("E-mail address not chosen ") : email;
+    run.signaturePath = next();
+    run.countText = next();
+    run.count.reset();
+    window.panel[3] = totalText(run.countText);
+    run.modeText = next();
+
+    const bool network = readFlag(next());
+    m_state.item("mnuNetwork").checked = network;
+    if (network) {
+        m_state.button("Refresh").visible = true;
+        m_state.button("Refresh").pressed = false;
+        m_state.item("mnuRefreshTaglines").enabled = true;
+    }
+    const bool minimize = readFlag(next());
+    m_state.item("mnuMinimize").checked = minimize;
+    if (minimize)
+        window.minimized = true;
+    if (readFlag(next()))
+        m_state.item("mnuDateTime").checked = true;
+
+    run.delayValue = next();
+    window.delayBoxText = run.delayValue;
+    window.lblDelayMe = run.delayValue;
+    window.lblElapsed = next();
+}
+
+void Program::WriteSettings() {
+    makeAppFolderCurrent();
+    RunState& run = m_state.run;
+    if (run.signaturePath.isEmpty())
+        run.signaturePath = QStringLiteral("Signature.SIG");
+    if (run.randomFlag)
+        run.modeText = Text::RandomMode;
+    if (run.staticFlag)
+        run.modeText = Text::StaticMode;
+    if (run.disableFlag)
+        run.modeText = Text::DisableMode;
+    const QStringList lines = {m_state.panel(1),
+                               m_state.panel(2),
+                               run.signaturePath,
+                               run.count ? numberForm(*run.count) : run.countText,
+                               run.modeText,
+                               flag(m_state.item("mnuNetwork").checked),
+                               flag(m_state.item("mnuMinimize").checked),
+                               flag(m_state.item("mnuDateTime").checked),
+                               run.delayValue,
+                               m_state.window.lblElapsed,
+                               QStringLiteral(" ") + QString(44, QLatin1Char('-')),
+                               QStringLiteral("Do not change the order of the above lines."),
+                               QStringLiteral("The program requires this specific order.")};
+    QString why;
+    if (!TextFile::write(SettingsFile, lines, &why))
+        throw StoreError(ErrorNo::PathFileAccess, why);
+}
+
+void Program::ToggleDateTime() {
+    bool& checked = m_state.item("mnuDateTime").checked;
+    checked = !checked;
+}
+
+void Program::ToggleMinimizeAtStartup() {
+    bool& checked = m_state.item("mnuMinimize").checked;
+    checked = !checked;
+    TotalRecords();
+    try {
+        WriteSettings();
+    } catch (const StoreError& error) {
+        m_ui.messageBox(QStringLiteral("The Minimize at Startup setting was not saved: %1").arg(error.text()),
+                        MsgStyle::Exclamation);
+    }
+}
+
+void Program::ToggleNetwork() {
+    bool& checked = m_state.item("mnuNetwork").checked;
+    checked = !checked;
+    m_state.button("Refresh").visible = checked;
+    m_state.item("mnuRefreshTaglines").enabled = checked;
+}

@@ -1,0 +1,97 @@
+#include "TextFile.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QSaveFile>
+#include <QStringDecoder>
+
+namespace TextFile {
+
+namespace {
+
+QString decodeLine(QByteArrayView bytes) {
+    QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+    QString text = utf8(bytes);
+    if (!utf8.hasError())
+        return text;
+    QStringDecoder legacy("windows-1252");
+    if (legacy.isValid())
+        return legacy(bytes);
+    return QString::fromLatin1(bytes);
+}
+
+// The path that a write must replace: a link's target, so that the link itself survives.
+QString writeTarget(const QString& path) {
+    QFileInfo info(path);
+    if (info.isSymLink()) {
+        const QString target = info.symLinkTarget();
+        if (!target.isEmpty())
+            return target;
+    }
+    return path;
+}
+
+} // namespace
+
+ReadResult read(const QString& path) {
+    ReadResult result;
+    QFile file(path);
+    if (!file.exists()) {
+        result.error = QStringLiteral("File not found");
+        return result;
+    }
+    result.exists = true;
+    if (!file.open(QIODevice::ReadOnly)) {
+        result.error = file.errorString();
+        return result;
+    }
+    const QByteArray bytes = file.readAll();
+    qsizetype start = 0;
+    const qsizetype size = bytes.size();
+    for (qsizetype i = 0; i < size; ++i) {
+        const char c = bytes[i];
+        if (c != '\r' && c != '\n')
+            continue;
+        result.lines << decodeLine(QByteArrayView(bytes).sliced(start, i - start));
+        if (c == '\r' && i + 1 < size && bytes[i + 1] == '\n')
+            ++i;
+        start = i + 1;
+    }
+    if (start < size)
+        result.lines << decodeLine(QByteArrayView(bytes).sliced(start));
+    result.ok = true;
+    return result;
+}
+
+bool write(const QString& path, const QStringList& lines, QString* error) {
+    auto fail = [error](const QString& why) {
+        if (error)
+            *error = why;
+        return false;
+    };
+    if (path.isEmpty())
+        return fail(QStringLiteral("No file name was given."));
+    const QString target = writeTarget(path);
+    const QFileInfo info(target);
+    // The owner's write bit is the read-only mark; it holds even for root, whom access checks let through.
+    if (info.exists() && (!info.isFile() || !info.isWritable() || !(info.permissions() & QFileDevice::WriteOwner)))
+        return fail(QStringLiteral("%1 is read-only.").arg(info.fileName()));
+
+    QByteArray bytes;
+    for (const QString& line : lines) {
+        bytes += line.toUtf8();
+        bytes += "\r\n";
+    }
+    QSaveFile file(target);
+    if (!file.open(QIODevice::WriteOnly))
+        return fail(file.errorString());
+    if (file.write(bytes) != bytes.size()) {
+        file.cancelWriting();
+        return fail(file.errorString());
+    }
+    if (!file.commit())
+        return fail(file.errorString());
+    return true;
+}
+
+} // namespace TextFile

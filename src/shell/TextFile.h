@@ -1,0 +1,24 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+// Reading and replacing the program's small text files.
+namespace TextFile {
+
+struct ReadResult {
+    bool exists = false;
+    bool ok = false;
+    QString error;
+    QStringList lines;
+};
+
+// Lines end at CR LF, CR or a lone LF. A line that is not valid UTF-8 is read as Windows-1252,
+// so files from older systems keep every character.
+ReadResult read(const QString& path);
+
+// Replaces the file whole and atomically, every line ended by CR LF. A symbolic link stays a
+// link: its target is replaced. A read-only file is left alone and reported as an error.
+bool write(const QString& path, const QStringList& lines, QString* error = nullptr);
+
+} // namespace TextFile

@@ -1,0 +1,62 @@
+#include "shell/Program.h"
+#include "store/StoreError.h"
+
+#include <QLocale>
+#include <cmath>
+
+void Program::ShowDelayBox() {
+    m_state.window.delayBoxVisible = true;
+}
+
+void Program::delayBoxChosen(const QString& text) {
+    m_state.window.delayBoxText = text;
+    m_state.run.delayValue = text;
+    m_state.window.delayBoxVisible = false;
+    m_state.window.lblDelayMe = m_state.run.delayValue;
+}
+
+int Program::ticksNeeded() const {
+    const QString delay = m_state.window.lblDelayMe.trimmed();
+    bool ok = false;
+    double minutes = QLocale::system().toDouble(delay, &ok);
+    if (!ok)
+        minutes = QLocale::c().toDouble(delay, &ok);
+    if (!ok || !std::isfinite(minutes) || std::fabs(minutes * 6) > 2147483647.0)
+        throw StoreError(ErrorNo::TypeMismatch, delay);
+    // nearbyint rounds an exact half to the even neighbour.
+    return static_cast<int>(std::nearbyint(minutes * 6));
+}
+
+void Program::Timer1Tick() {
+    if (!m_ui.isWindowOpen(Window::Main) || !m_state.run.randomFlag)
+        return;
+    WindowState& window = m_state.window;
+    window.timerInterval = 10000;
+    m_ui.setTimerInterval(10000);
+    const int needed = ticksNeeded();
+    if (needed == 0) {
+        window.timerInterval = 3000;
+        m_ui.setTimerInterval(3000);
+    }
+    RunState& run = m_state.run;
+    if (needed == 0 || run.tickCounter >= needed) {
+        int p = 0;
+        try {
+            p = PickRandomTagline();
+        } catch (const StoreError& error) {
+            if (error.number() == ErrorNo::NoSuchPosition) {
+                TaglineStore& store = requireStore();
+                store.setRecordSource(QStringLiteral("Query"));
+                TotalRecords();
+                store.MoveFirst();
+            }
+            return;
+        }
+        WriteSignatureFile(p == 10 ? QStringLiteral("Quillory: Hand-crafted using only the finest code.")
+                                   : requireStore().Tagline());
+        run.tickCounter = 0;
+        return;
+    }
+    if (++run.tickCounter == 100)
+        m_ui.yield();
+}

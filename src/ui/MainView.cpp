@@ -1,0 +1,364 @@
+#include "MainView.h"
+
+#include "Look.h"
+#include "shell/Layout.h"
+#include "shell/Program.h"
+#include "store/RecordSetModel.h"
+
+#include <QAction>
+#include <QCloseEvent>
+#include <QComboBox>
+#include <QFrame>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QIcon>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenuBar>
+#include <QPushButton>
+#include <QShortcut>
+#include <QStatusBar>
+#include <QTableView>
+#include <QToolBar>
+#include <QToolButton>
+
+namespace {
+
+// Freedesktop names where one fits; our own drawing otherwise.
+const std::map<QString, QString>& themeNames() {
+    static const std::map<QString, QString> names = {
+        {"Save", "document-save-as"},  {"Add", "list-add"},       {"Delete", "list-remove"},
+        {"Refresh", "view-refresh"},   {"Find", "edit-find"},     {"Replace", "edit-find-replace"},
+        {"Import", "document-import"}, {"Help", "help-contents"}, {"Email", "mail-message-new"},
+    };
+    return names;
+}
+
+QIcon iconFor(const QString& key) {
+    const QIcon ours(QStringLiteral(":/icons/%1.png").arg(key));
+    const auto name = themeNames().find(key);
+    return name == themeNames().end() ? ours : QIcon::fromTheme(name->second, ours);
+}
+
+QFrame* rule(QWidget* parent, int top, const QColor& colour) {
+    auto* line = new QFrame(parent);
+    line->setGeometry(0, top, px(9195), 1);
+    line->setAutoFillBackground(true);
+    QPalette palette = line->palette();
+    palette.setColor(QPalette::Window, colour);
+    line->setPalette(palette);
+    return line;
+}
+
+QLabel* boxedLabel(QWidget* parent, const QString& name, const QString& text, const QRect& place) {
+    auto* label = new QLabel(text, parent);
+    label->setObjectName(name);
+    label->setGeometry(place);
+    label->setAlignment(Qt::AlignCenter);
+    label->setFrameStyle(QFrame::Box | QFrame::Plain);
+    label->setFont(sansFont(9.75, true));
+    setTextColour(label, Colour::Navy);
+    return label;
+}
+
+} // namespace
+
+MainView::MainView(Program& program) : m_program(program) {
+    setObjectName(QStringLiteral("frmMain"));
+    setWindowTitle(QStringLiteral("Quillory"));
+    setWindowIcon(QIcon(QStringLiteral(":/icons/quillory.png")));
+    setFont(sansFont(8.25, true));
+    setAttribute(Qt::WA_DeleteOnClose);
+
+    buildMenus();
+    auto* client = new QWidget(this);
+    client->setFixedSize(px(9195), px(5190));
+    setCentralWidget(client);
+    rule(client, px(0), Colour::Grey);
+    rule(client, px(0) + 1, Qt::white);
+    rule(client, px(425), Colour::Grey);
+    rule(client, px(425) + 1, Qt::white);
+    buildToolbar(client);
+    buildStoreViews(client);
+    buildStatusBar(client);
+
+    auto* close = new QPushButton(QStringLiteral("E&xit"), client);
+    close->setObjectName(QStringLiteral("cmdClose"));
+    close->setGeometry(twipsRect(8055, 4725, 1095, 420));
+    close->setFont(sansFont(12, true));
+    connect(close, &QPushButton::clicked, this, [this] { m_program.guarded([this] { m_program.Exit(); }); });
+
+    layout()->setSizeConstraint(QLayout::SetFixedSize);
+    render();
+}
+
+MainView::~MainView() = default;
+
+void MainView::buildToolbar(QWidget* client) {
+    m_toolbar = new QToolBar(client);
+    m_toolbar->setObjectName(QStringLiteral("Toolbar1"));
+    m_toolbar->setAccessibleName(QStringLiteral("Toolbar"));
+    m_toolbar->setGeometry(twipsRect(0, 30, 8490, 390));
+    m_toolbar->setIconSize(QSize(16, 16));
+    m_toolbar->setToolButtonStyle(Qt::ToolButtonIconOnly);
+    m_toolbar->setStyleSheet(QStringLiteral("QToolBar { spacing: 0px; padding: 0px; }"
+                                            "QToolButton { padding: 2px; margin: 0px; }"));
+    for (const ToolbarEntry& entry : toolbarLayout()) {
+        if (entry.key.isEmpty()) {
+            m_toolbar->addSeparator();
+            continue;
+        }
+        // The tooltip is the action's text, so screen readers name the button by it.
+        QAction* action = m_toolbar->addAction(iconFor(entry.key), entry.tooltip);
+        action->setObjectName(entry.key);
+        action->setToolTip(entry.tooltip);
+        action->setCheckable(true);
+        const QString key = entry.key;
+        connect(action, &QAction::triggered, this, [this, key] {
+            m_program.toolbarClicked(key);
+            after();
+        });
+        if (QWidget* button = m_toolbar->widgetForAction(action)) {
+            button->setObjectName(QStringLiteral("button_") + key);
+            button->setFocusPolicy(Qt::TabFocus);
+            button->setAccessibleName(entry.tooltip);
+        }
+        m_buttons[key] = action;
+    }
+
+    m_delayBox = new QComboBox(client);
+    m_delayBox->setObjectName(QStringLiteral("cboDelayTags"));
+    m_delayBox->setAccessibleName(QStringLiteral("Tagline delay in minutes"));
+    m_delayBox->setEditable(true);
+    m_delayBox->addItems({"0", "1", "2", "5", "10", "15", "30", "60", "120"});
+    m_delayBox->setGeometry(twipsRect(8520, 75, 675, 315));
+    m_delayBox->setFont(sansFont(8.25));
+    setTextColour(m_delayBox, Colour::Navy, Qt::white);
+    m_delayBox->setInsertPolicy(QComboBox::NoInsert);
+    connect(m_delayBox, &QComboBox::activated, this, [this] {
+        m_program.delayBoxChosen(m_delayBox->currentText());
+        after();
+    });
+    m_delayBox->installEventFilter(this);
+    m_delayBox->lineEdit()->installEventFilter(this);
+}
+
+void MainView::buildMenus() {
+    for (const MenuLayout& layout : menuLayout()) {
+        QMenu* menu = menuBar()->addMenu(layout.caption);
+        menu->setObjectName(layout.name);
+        for (const MenuEntry& entry : layout.items) {
+            if (entry.name.isEmpty()) {
+                menu->addSeparator();
+                continue;
+            }
+            QAction* action = menu->addAction(entry.caption);
+            action->setObjectName(entry.name);
+            const QString name = entry.name;
+            connect(action, &QAction::triggered, this, [this, name] {
+                m_program.menuClicked(name);
+                after();
+            });
+            m_menuItems[name] = action;
+        }
+    }
+    for (const char* name : {"mnuDateTime", "mnuMinimize", "mnuNetwork"})
+        m_menuItems.at(QLatin1String(name))->setCheckable(true);
+}
+
+void MainView::buildStoreViews(QWidget* client) {
+    m_model = new RecordSetModel(
+        [this](const std::function<void(TaglineStore&)>& action) { m_program.storeEvent(action); }, this);
+
+    m_grid = new QTableView(client);
+    m_grid->setObjectName(QStringLiteral("DBGrid1"));
+    m_grid->setAccessibleName(QStringLiteral("Taglines"));
+    m_grid->setGeometry(twipsRect(0, 495, 9195, 3385));
+    m_grid->setModel(m_model);
+    m_grid->horizontalHeader()->hide();
+    m_grid->horizontalHeader()->setStretchLastSection(true);
+    m_grid->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+    m_grid->verticalHeader()->setDefaultSectionSize(18);
+    m_grid->verticalHeader()->setFixedWidth(18);
+    m_grid->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    m_grid->setSelectionBehavior(QAbstractItemView::SelectRows);
+    m_grid->setSelectionMode(QAbstractItemView::SingleSelection);
+    m_grid->setEditTriggers(QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed |
+                            QAbstractItemView::AnyKeyPressed);
+    m_grid->setFont(sansFont(8.25));
+    setTextColour(m_grid, Colour::Navy, Qt::white);
+    connect(m_grid->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
+            [this](const QModelIndex& current) {
+                TaglineStore* store = m_program.store();
+                if (m_rendering || !store || !current.isValid() || current.row() >= store->rowCount() ||
+                    current.row() == store->AbsolutePosition())
+                    return;
+                const long long row = current.row();
+                m_program.storeEvent([row](TaglineStore& s) { s.setAbsolutePosition(row); });
+                after();
+            });
+    connect(m_model, &RecordSetModel::currentRowChanged, this, [this] { render(); });
+    auto* erase = new QShortcut(QKeySequence::Delete, m_grid, nullptr, nullptr, Qt::WidgetShortcut);
+    connect(erase, &QShortcut::activated, this, [this] {
+        const QModelIndex current = m_grid->currentIndex();
+        if (current.isValid())
+            m_model->removeRows(current.row(), 1);
+        after();
+    });
+
+    m_tagline = new QLineEdit(client);
+    m_tagline->setObjectName(QStringLiteral("txtTagline"));
+    m_tagline->setAccessibleName(QStringLiteral("Current tagline"));
+    m_tagline->setGeometry(twipsRect(0, 3900, 9195, 375));
+    m_tagline->setAlignment(Qt::AlignCenter);
+    m_tagline->setFont(sansFont(9.75, true));
+    setTextColour(m_tagline, Colour::Purple);
+    m_tagline->setText(Text::InitialTaglineBox);
+    connect(m_tagline, &QLineEdit::textEdited, this, [this](const QString& text) { m_program.taglineEdited(text); });
+    m_tagline->installEventFilter(this);
+
+    boxedLabel(client, QStringLiteral("Label1"), QStringLiteral("Quillory"), twipsRect(0, 4320, 1995, 345));
+
+    auto* navigator = new QFrame(client);
+    navigator->setObjectName(QStringLiteral("Taglines"));
+    navigator->setAccessibleName(QStringLiteral("Navigator"));
+    navigator->setGeometry(twipsRect(2100, 4320, 4995, 345));
+    navigator->setFrameStyle(QFrame::Panel | QFrame::Sunken);
+    auto* row = new QHBoxLayout(navigator);
+    row->setContentsMargins(1, 1, 1, 1);
+    row->setSpacing(0);
+    auto navButton = [&](const QString& name, const QString& glyph, const QString& label,
+                         std::function<void(TaglineStore&)> move) {
+        auto* button = new QToolButton(navigator);
+        button->setObjectName(name);
+        button->setText(glyph);
+        button->setToolTip(label);
+        button->setAccessibleName(label);
+        button->setFixedSize(22, px(345) - 4);
+        connect(button, &QToolButton::clicked, this, [this, move] {
+            m_program.storeEvent(move);
+            after();
+        });
+        row->addWidget(button);
+    };
+    navButton(QStringLiteral("navFirst"), QStringLiteral("|\u25C0"), QStringLiteral("First tagline"),
+              [](TaglineStore& s) { s.MoveFirst(); });
+    navButton(QStringLiteral("navPrevious"), QStringLiteral("\u25C0"), QStringLiteral("Previous tagline"),
+              [](TaglineStore& s) {
+                  // Like a data control, the first record stays current rather than none.
+                  s.MovePrevious();
+                  if (s.AbsolutePosition() < 0)
+                      s.MoveFirst();
+              });
+    auto* caption = new QLabel(QStringLiteral("                      Navigator"), navigator);
+    caption->setObjectName(QStringLiteral("navCaption"));
+    caption->setFont(sansFont(8.25, true));
+    row->addWidget(caption, 1);
+    navButton(QStringLiteral("navNext"), QStringLiteral("\u25B6"), QStringLiteral("Next tagline"), [](TaglineStore& s) {
+        s.MoveNext();
+        if (s.AbsolutePosition() < 0)
+            s.MoveLast();
+    });
+    navButton(QStringLiteral("navLast"), QStringLiteral("\u25B6|"), QStringLiteral("Last tagline"),
+              [](TaglineStore& s) { s.MoveLast(); });
+
+    boxedLabel(client, QStringLiteral("lblData"), QStringLiteral(" Version 1.13   32-bit"),
+               twipsRect(7200, 4320, 1995, 330));
+}
+
+void MainView::buildStatusBar(QWidget* client) {
+    auto* bar = new QStatusBar(client);
+    bar->setObjectName(QStringLiteral("StatusBar1"));
+    bar->setAccessibleName(QStringLiteral("Status"));
+    bar->setGeometry(twipsRect(0, 4680, 7995, 495));
+    bar->setSizeGripEnabled(false);
+    const QString names[] = {{}, "Namel", "Email", "TotalTags", "SearchTotal"};
+    const QString spoken[] = {{}, "Chosen name", "Chosen e-mail address", "Tagline count", "Search result"};
+    for (int i = 1; i <= 4; ++i) {
+        auto* panel = new QLabel(bar);
+        panel->setObjectName(QStringLiteral("panel") + QString::number(i));
+        panel->setAccessibleName(spoken[i]);
+        panel->setFrameStyle(QFrame::Panel | QFrame::Sunken);
+        panel->setMinimumWidth(px(i == 4 ? 1764 : 882));
+        panel->setFont(sansFont(8.25, true));
+        panel->setProperty("key", names[i]);
+        bar->addWidget(panel);
+        m_panels[i] = panel;
+    }
+}
+
+void MainView::attachStore() {
+    m_model->setStore(m_program.store());
+}
+
+QWidget* MainView::control(const QString& name) const {
+    return findChild<QWidget*>(name);
+}
+
+void MainView::after() {
+    render();
+}
+
+void MainView::render() {
+    if (m_rendering)
+        return;
+    m_rendering = true;
+    const MainState& state = m_program.state();
+    for (auto& [key, action] : m_buttons) {
+        const ToolButtonState& button = state.window.toolbar.at(key);
+        action->setVisible(button.visible);
+        action->setEnabled(button.enabled);
+        action->setChecked(button.pressed);
+    }
+    for (auto& [name, action] : m_menuItems) {
+        const MenuItemState& item = state.window.menu.at(name);
+        action->setEnabled(item.enabled);
+        if (action->isCheckable())
+            action->setChecked(item.checked);
+    }
+    for (int i = 1; i <= 4; ++i)
+        m_panels[i]->setText(state.window.panel[i]);
+    m_panels[4]->setVisible(state.window.panel4Visible);
+
+    m_delayBox->setVisible(state.window.delayBoxVisible);
+    if (m_delayBox->currentText() != state.window.delayBoxText)
+        m_delayBox->setEditText(state.window.delayBoxText);
+
+    if (TaglineStore* store = m_program.store()) {
+        if (m_model->store() != store)
+            attachStore();
+        const QString text = store->fieldText();
+        if (m_tagline->text() != text)
+            m_tagline->setText(text);
+        const long long position = store->AbsolutePosition();
+        if (position >= 0 && m_grid->currentIndex().row() != position) {
+            const QModelIndex index = m_model->index(static_cast<int>(position), 0);
+            m_grid->setCurrentIndex(index);
+            m_grid->scrollTo(index);
+        }
+    }
+    m_rendering = false;
+}
+
+bool MainView::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == m_tagline && event->type() == QEvent::FocusIn) {
+        m_program.taglineGotFocus();
+        render();
+    }
+    const bool inDelayBox = watched == m_delayBox || watched == m_delayBox->lineEdit();
+    if (inDelayBox && event->type() == QEvent::MouseButtonDblClick) {
+        m_program.delayBoxChosen(m_delayBox->currentText());
+        render();
+    }
+    if (inDelayBox && event->type() == QEvent::FocusOut && m_delayBox->isVisible() &&
+        !m_delayBox->view()->isVisible()) {
+        m_program.delayBoxChosen(m_delayBox->currentText());
+        render();
+    }
+    return QMainWindow::eventFilter(watched, event);
+}
+
+void MainView::closeEvent(QCloseEvent* event) {
+    m_program.MainWindowClosing();
+    event->accept();
+}

@@ -1,0 +1,48 @@
+#pragma once
+
+#include <QMainWindow>
+#include <map>
+
+class Program;
+class QAction;
+class QComboBox;
+class QLabel;
+class QLineEdit;
+class QTableView;
+class QToolBar;
+class RecordSetModel;
+
+// frmMain: draws the program's state and forwards every user event to the program.
+class MainView : public QMainWindow {
+    Q_OBJECT
+public:
+    explicit MainView(Program& program);
+    ~MainView() override;
+
+    // Brings every control in line with the program's state.
+    void render();
+    void attachStore();
+    QWidget* control(const QString& name) const;
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void buildToolbar(QWidget* client);
+    void buildMenus();
+    void buildStoreViews(QWidget* client);
+    void buildStatusBar(QWidget* client);
+    void after();
+
+    Program& m_program;
+    QToolBar* m_toolbar = nullptr;
+    std::map<QString, QAction*> m_buttons;
+    std::map<QString, QAction*> m_menuItems;
+    QComboBox* m_delayBox = nullptr;
+    QTableView* m_grid = nullptr;
+    RecordSetModel* m_model = nullptr;
+    QLineEdit* m_tagline = nullptr;
+    QLabel* m_panels[5] = {};
+    bool m_rendering = false;
+};

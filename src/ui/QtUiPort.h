@@ -1,0 +1,50 @@
+#pragma once
+
+#include "MainView.h"
+#include "SmallWindows.h"
+#include "shell/UiPort.h"
+
+#include <QPointer>
+#include <QTimer>
+
+class Program;
+
+// The real desktop behind the logic's port: Qt dialogs, windows and the main window's timer.
+class QtUiPort : public UiPort {
+public:
+    QtUiPort();
+    ~QtUiPort() override;
+    void setProgram(Program* program) { m_program = program; }
+    MainView* mainView() const { return m_main; }
+
+    int messageBox(const QString& prompt, int style, const QString& title) override;
+    QString inputBox(const QString& prompt, const QString& title, const QString& defaultText) override;
+    std::optional<QString> saveFileDialog(const FileDialogRequest& request) override;
+    std::optional<QString> openFileDialog(const FileDialogRequest& request) override;
+    void yield() override;
+    void beep() override;
+    void setMousePointer(int pointer) override;
+    void showHelp(const QString& file, int command) override;
+    void setTimerInterval(int milliseconds) override;
+    void showWindow(Window window) override;
+    void closeWindow(Window window) override;
+    bool isWindowOpen(Window window) const override;
+    void setFocus(const QString& control) override;
+    void selectAllOfFocused() override;
+    void render() override;
+
+    // Turns "desc|pattern|desc|pattern" into Qt's "desc (pattern);;..." form.
+    static QString qtFilter(const QString& filter);
+
+private:
+    QWidget* activeParent() const;
+    MainView* ensureMain();
+
+    Program* m_program = nullptr;
+    QPointer<MainView> m_main;
+    QPointer<SplashView> m_splash;
+    QPointer<AboutView> m_about;
+    QPointer<HelpView> m_help;
+    QTimer m_timer;
+    bool m_hourglass = false;
+};

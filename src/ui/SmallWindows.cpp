@@ -1,0 +1,111 @@
+#include "SmallWindows.h"
+
+#include "Look.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QLabel>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QTextBrowser>
+#include <QVBoxLayout>
+
+namespace {
+QLabel* centredLabel(QWidget* parent, const QString& text, const QFont& font, const QColor& colour) {
+    auto* label = new QLabel(text, parent);
+    label->setAlignment(Qt::AlignCenter);
+    label->setFont(font);
+    setTextColour(label, colour);
+    return label;
+}
+} // namespace
+
+SplashView::SplashView() {
+    setObjectName(QStringLiteral("frmSplash"));
+    setWindowFlags(Qt::SplashScreen | Qt::FramelessWindowHint);
+    setFixedSize(px(4635), px(1575));
+    setAccessibleName(QStringLiteral("Quillory is loading"));
+    setAutoFillBackground(true);
+    setStyleSheet(QStringLiteral("SplashView { border: 2px solid #808080; }"));
+    auto* layout = new QVBoxLayout(this);
+    layout->addWidget(centredLabel(this, QStringLiteral("Quillory"), sansFont(13.5, true, true), Colour::Purple));
+    layout->addWidget(centredLabel(this, QStringLiteral("32-bit E-mail Signature/Tagline Manager"),
+                                   sansFont(9.75, true), Colour::Teal));
+    layout->addWidget(centredLabel(this, QStringLiteral("Loading ...."), sansFont(9.75, true), Colour::Navy));
+}
+
+AboutView::AboutView() {
+    setObjectName(QStringLiteral("frmAbout"));
+    setWindowTitle(QStringLiteral("About Quillory"));
+    setWindowIcon(QIcon(QStringLiteral(":/icons/quillory.png")));
+    setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
+    setAttribute(Qt::WA_DeleteOnClose);
+    setFixedSize(px(4335), px(4305));
+
+    auto* title = centredLabel(this, QStringLiteral("Quillory"), sansFont(18, true, true), Colour::Purple);
+    title->setObjectName(QStringLiteral("Label1"));
+    title->setGeometry(0, 8, width(), 40);
+    auto* version =
+        centredLabel(this, QStringLiteral("32-bit E-mail Signature Manager     v1.13"), sansFont(9.75), Colour::Teal);
+    version->setObjectName(QStringLiteral("Label2"));
+    version->setGeometry(0, 50, width(), 22);
+
+    auto* notice = new QLabel(this);
+    notice->setObjectName(QStringLiteral("Label9"));
+    notice->setWordWrap(true);
+    notice->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    notice->setMargin(6);
+    notice->setAutoFillBackground(true);
+    setTextColour(notice, Qt::black, QColor(0xE0, 0xE0, 0xE0));
+    notice->setText(QStringLiteral(
+        "Copyright (c) 2026 the Quillory developers.\n\nQuillory is free software under the MIT License: you may "
+        "use, copy, modify, merge, publish, distribute, sublicense and sell copies of it, provided the copyright "
+        "notice and this permission notice are included. It comes WITHOUT WARRANTY OF ANY KIND, express or "
+        "implied. See the LICENSE file for the full text."));
+    notice->setGeometry(12, 80, width() - 24, 150);
+    notice->setAccessibleName(QStringLiteral("Legal notice"));
+
+    auto* image = new QLabel(this);
+    image->setObjectName(QStringLiteral("Image1"));
+    image->setPixmap(QPixmap(QStringLiteral(":/icons/quillory.png")));
+    image->setGeometry(12, height() - px(480) - 12, px(480), px(480));
+    image->setAccessibleName(QStringLiteral("Quillory icon"));
+
+    auto* done = new QPushButton(QStringLiteral("&Continue"), this);
+    done->setObjectName(QStringLiteral("cmdDone"));
+    done->setFont(sansFont(9.75, true));
+    done->setDefault(true);
+    done->setAutoDefault(true);
+    done->setGeometry(width() - 112, height() - 40, 100, 28);
+    connect(done, &QPushButton::clicked, this, &QDialog::close);
+}
+
+HelpView::HelpView() : m_browser(new QTextBrowser(this)) {
+    setObjectName(QStringLiteral("frmHelp"));
+    setWindowTitle(QStringLiteral("Quillory Help"));
+    setWindowIcon(QIcon(QStringLiteral(":/icons/quillory.png")));
+    setAttribute(Qt::WA_DeleteOnClose);
+    resize(640, 520);
+    m_browser->setObjectName(QStringLiteral("helpText"));
+    m_browser->setAccessibleName(QStringLiteral("Help text"));
+    m_browser->setOpenExternalLinks(false);
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(m_browser);
+}
+
+void HelpView::showFile(const QString& path) {
+    const QFileInfo info(path);
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) {
+        m_browser->setPlainText(QStringLiteral("The help file %1 could not be opened.").arg(info.absoluteFilePath()));
+        QMessageBox::warning(
+            this, QStringLiteral("Quillory Help"),
+            QStringLiteral("Cannot find the help file %1 in %2.\n\n%3")
+                .arg(info.fileName(), QDir::toNativeSeparators(info.absolutePath()), file.errorString()));
+        return;
+    }
+    m_browser->setSearchPaths({info.absolutePath()});
+    m_browser->setHtml(QString::fromUtf8(file.readAll()));
+}

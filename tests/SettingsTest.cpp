@@ -1,0 +1,148 @@
+#include "Fixture.h"
+
+#include <QFile>
+
+namespace {
+
+using Settings = ProgramFixture;
+
+const QStringList DefaultLines = {
+    "Your Name", "Your E-mail Address", "SIGNATURE.SIG", " 1 ", "Static Tagline", "False", "False", "False", " 1 ",
+    ":05"};
+
+TEST_F(Settings, FirstStartWritesTheDefaultFileAndReadsIt) {
+    startUp();
+    const MainState& s = program->state();
+    EXPECT_EQ(s.window.panel[1], "Your Name");
+    EXPECT_EQ(s.window.panel[2], "Your E-mail Address");
+    EXPECT_EQ(s.run.signaturePath, "SIGNATURE.SIG");
+    EXPECT_TRUE(s.run.staticFlag);
+    EXPECT_FALSE(s.run.randomFlag || s.run.disableFlag);
+    EXPECT_EQ(s.window.delayBoxText, " 1 ");
+    EXPECT_EQ(s.window.lblElapsed, ":05");
+    for (const char* item : {"mnuDateTime", "mnuMinimize", "mnuNetwork"})
+        EXPECT_FALSE(s.window.menu.at(item).checked) << item;
+    EXPECT_EQ(s.window.panel[3], "Total Taglines: 3 ");
+    EXPECT_EQ(readFile("sig.dat"), crlf(DefaultLines));
+}
+
+TEST_F(Settings, WrittenFileReadsBackToTheSameState) {
+    writeFile("sig.dat", crlf({"Ann", "ann@example.org", "/tmp/ann.sig", " 7 ", "Disable Taglines", "True", "False",
+                               "True", "0.5", "00:00:03"}));
+    startUp();
+    program->WriteSettings();
+    const QByteArray written = readFile("sig.dat");
+    EXPECT_EQ(written,
+              crlf({"Ann", "ann@example.org", "/tmp/ann.sig", " 3 ", "Disable Taglines", "True", "False", "True", "0.5",
+                    "00:00:03", " --------------------------------------------",
+                    "Do not change the order of the above lines.", "The program requires this specific order."}));
+
+    FakeUiPort otherUi;
+    auto other = newProgram(otherUi);
+    other->LoadMainWindow();
+    const MainState& s = other->state();
+    EXPECT_EQ(s.window.panel[1], "Ann");
+    EXPECT_EQ(s.window.panel[2], "ann@example.org");
+    EXPECT_EQ(s.run.signaturePath, "/tmp/ann.sig");
+    EXPECT_TRUE(s.run.disableFlag);
+    EXPECT_TRUE(s.window.menu.at("mnuNetwork").checked);
+    EXPECT_TRUE(s.window.toolbar.at("Refresh").visible);
+    EXPECT_TRUE(s.window.menu.at("mnuRefreshTaglines").enabled);
+    EXPECT_FALSE(s.window.menu.at("mnuMinimize").checked);
+    EXPECT_TRUE(s.window.menu.at("mnuDateTime").checked);
+    EXPECT_EQ(s.window.lblDelayMe, "0.5");
+    EXPECT_EQ(s.window.lblElapsed, "00:00:03");
+}
+
+TEST_F(Settings, ReadingStopsAtAMissingOrBadLineKeepingWhatCameBefore) {
+    const struct {
+        const char* why;
+        QStringList lines;
+        bool networkApplied;
+        bool delayApplied;
+        bool modeApplied;
+    } cases[] = {
+        {"ends after the mode line", {"N", "E", "p.sig", " 2 ", "Disable Taglines"}, false, false, false},
+        {"network line not a flag", {"N", "E", "p.sig", " 2 ", "Disable Taglines", "Yes"}, false, false, false},
+        {"flags in any case",
+         {"N", "E", "p.sig", " 2 ", "Disable Taglines", "true", "FALSE", "fAlSe", "5", ":05"},
+         true,
+         true,
+         true},
+        {"no comment lines needed",
+         {"N", "E", "p.sig", " 2 ", "Disable Taglines", "True", "False", "False", "5", ":05"},
+         true,
+         true,
+         true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.why);
+        writeFile("sig.dat", crlf(c.lines));
+        FakeUiPort port;
+        auto p = newProgram(port);
+        p->StartUp();
+        const MainState& s = p->state();
+        EXPECT_EQ(s.window.panel[1], "N");
+        EXPECT_EQ(s.run.signaturePath, "p.sig");
+        EXPECT_EQ(s.window.panel[3], c.modeApplied ? "Total Taglines: 3 " : "Total Taglines:  2  ");
+        EXPECT_EQ(s.window.menu.at("mnuNetwork").checked, c.networkApplied);
+        EXPECT_EQ(s.window.delayBoxText, c.delayApplied ? "5" : "cboDelayTags");
+        EXPECT_EQ(s.run.disableFlag, c.modeApplied);
+        EXPECT_EQ(port.messages.size(), 0u);
+        EXPECT_TRUE(port.isWindowOpen(Window::Main));
+        EXPECT_FALSE(port.isWindowOpen(Window::Splash));
+    }
+}
+
+TEST_F(Settings, EmptyLinesGiveTheNotChosenTextsAndTheDefaultPath) {
+    writeFile("sig.dat", crlf({"", "", "", " 1 ", "Static Tagline", "False", "True", "False", " 1 ", ":05"}));
+    startUp();
+    const MainState& s = program->state();
+    EXPECT_EQ(s.window.panel[1], "Name not chosen ");
+    EXPECT_EQ(s.window.panel[2], "E-mail address not chosen ");
+    EXPECT_EQ(s.run.signaturePath, "");
+    EXPECT_TRUE(s.window.minimized);
+    program->WriteSettings();
+    EXPECT_EQ(program->state().run.signaturePath, "Signature.SIG");
+    EXPECT_TRUE(readFile("sig.dat").startsWith("Name not chosen \r\nE-mail address not chosen \r\nSignature.SIG\r\n"));
+}
+
+TEST_F(Settings, AnUnknownModeAppliesNothingAndIsWrittenBack) {
+    writeFile("sig.dat", crlf({"N", "E", "p.sig", " 1 ", "Sometimes", "False", "False", "False", " 1 ", ":05"}));
+    startUp();
+    const RunState& run = program->state().run;
+    EXPECT_FALSE(run.randomFlag || run.staticFlag || run.disableFlag);
+    program->WriteSettings();
+    EXPECT_TRUE(readFile("sig.dat").contains("\r\nSometimes\r\n"));
+}
+
+TEST_F(Settings, ModeLineFollowsTheLastFlagThatIsOn) {
+    startUp();
+    RunState& run = program->state().run;
+    const struct {
+        bool random, stat, disable;
+        const char* written;
+    } cases[] = {
+        {true, false, false, "Random Taglines"},
+        {true, true, false, "Static Tagline"},
+        {true, true, true, "Disable Taglines"},
+        {false, false, true, "Disable Taglines"},
+    };
+    for (const auto& c : cases) {
+        run.randomFlag = c.random;
+        run.staticFlag = c.stat;
+        run.disableFlag = c.disable;
+        program->WriteSettings();
+        EXPECT_TRUE(readFile("sig.dat").contains(QByteArray("\r\n") + c.written + "\r\n")) << c.written;
+    }
+}
+
+TEST_F(Settings, NumberFormHasASignPlaceAndATrailingSpace) {
+    EXPECT_EQ(Program::numberForm(1), " 1 ");
+    EXPECT_EQ(Program::numberForm(1234), " 1234 ");
+    EXPECT_EQ(Program::numberForm(-3), "-3 ");
+    EXPECT_EQ(Program::leadingNumber(" 12 "), 12);
+    EXPECT_EQ(Program::leadingNumber("many"), 0);
+}
+
+} // namespace

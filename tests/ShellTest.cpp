@@ -1,0 +1,154 @@
+#include "Fixture.h"
+
+#include <QDir>
+#include <QFile>
+
+namespace {
+
+using Shell = ProgramFixture;
+
+TEST_F(Shell, StartUpShowsTheSplashThenTheMainWindow) {
+    startUp();
+    ASSERT_GE(ui.shown.size(), 2u);
+    EXPECT_EQ(ui.shown.front(), Window::Splash);
+    EXPECT_EQ(ui.shown.back(), Window::Main);
+    EXPECT_FALSE(ui.isWindowOpen(Window::Splash));
+    EXPECT_GE(ui.yields, 5);
+    EXPECT_TRUE(ui.messages.empty());
+}
+
+TEST_F(Shell, AMissingStoreIsReportedOnceAndTheProgramRunsOn) {
+    QFile::remove(path("tags.mdb"));
+    startUp();
+    ASSERT_EQ(ui.messages.size(), 1u);
+    EXPECT_TRUE(ui.messages[0].text.startsWith("Data error event hit err:C")) << ui.messages[0].text.toStdString();
+    EXPECT_EQ(ui.messages[0].style, MsgStyle::Ok);
+    EXPECT_TRUE(ui.messages[0].title.isEmpty());
+    EXPECT_TRUE(ui.isWindowOpen(Window::Main));
+    EXPECT_FALSE(QFile::exists(path("tags.mdb"))) << "the program never creates the store";
+    program->toolbarClicked("Generate");
+    program->menuClicked("mnuExit");
+    EXPECT_EQ(ui.messages.size(), 1u);
+}
+
+TEST_F(Shell, EveryClosingRouteRunsTheEndOnce) {
+    for (const char* route : {"menu", "close box", "twice"}) {
+        SCOPED_TRACE(route);
+        QFile::remove(path("sig.dat"));
+        QFile::remove(path("SIGNATURE.SIG"));
+        FakeUiPort port;
+        auto p = newProgram(port);
+        port.onCloseMain = [&] { p->MainWindowClosing(); };
+        p->StartUp();
+        QFile::remove(path("sig.dat"));
+        if (QByteArray(route) == "menu")
+            p->menuClicked("mnuExit");
+        else
+            port.closeWindow(Window::Main);
+        if (QByteArray(route) == "twice")
+            p->MainWindowClosing();
+        EXPECT_FALSE(port.isWindowOpen(Window::Main));
+        EXPECT_TRUE(readFile("sig.dat").endsWith("The program requires this specific order.\r\n"));
+        EXPECT_EQ(readFile("SIGNATURE.SIG"), crlf({"", "Your Name     ", "Your E-mail Address", "first"}));
+    }
+}
+
+TEST_F(Shell, TheEndWithoutACurrentRecordWritesTheFallbackAndLeavesSettings) {
+    startUp();
+    const QByteArray settings = readFile("sig.dat");
+    program->store()->MoveLast();
+    program->store()->MoveNext(); // past the end: no current record
+    program->state().panel(1) = "Changed";
+    program->Exit();
+    EXPECT_EQ(readFile("SIGNATURE.SIG"), crlf({"", "Changed     ", "Your E-mail Address",
+                                               "Quillory: Handcrafted with only the finest source code."}));
+    EXPECT_EQ(readFile("sig.dat"), settings);
+}
+
+TEST_F(Shell, TheEndInDisableModeWritesBothFilesWithoutATagline) {
+    startUp();
+    program->toolbarClicked("Disable");
+    program->store()->MoveLast();
+    program->store()->MoveNext();
+    program->Exit();
+    EXPECT_EQ(readFile("SIGNATURE.SIG"), crlf({"", "Your Name     ", "Your E-mail Address"}));
+    EXPECT_TRUE(readFile("sig.dat").contains("\r\nDisable Taglines\r\n"));
+}
+
+TEST_F(Shell, TheEndStopsQuietlyAtASignaturePathThatCannotBeWritten) {
+    writeFile("sig.dat", crlf({"N", "E", path("no/such/dir/x.sig"), " 1 ", "Static Tagline", "False", "False", "False",
+                               " 1 ", ":05"}));
+    startUp();
+    const QByteArray settings = readFile("sig.dat");
+    program->Exit();
+    EXPECT_EQ(readFile("sig.dat"), settings);
+    EXPECT_TRUE(ui.messages.empty());
+}
+
+TEST_F(Shell, CommandTableMatchesKeysExactly) {
+    startUp();
+    program->toolbarClicked("Help");
+    program->menuClicked("mnuHelp2");
+    program->toolbarClicked("help");
+    EXPECT_EQ(ui.helpShown, QStringList({"QUILRY.HLP#3", "QUILRY.HLP#3"}));
+    program->menuClicked("mnuAbout");
+    EXPECT_TRUE(ui.isWindowOpen(Window::About));
+
+    const MainState before = program->state();
+    for (const char* lit : {"RandomOn", "StaticOn", "DisableOn", "NoSuchKey"})
+        program->toolbarClicked(lit);
+    EXPECT_EQ(program->state().window.toolbar, before.window.toolbar);
+    EXPECT_EQ(program->state().run.modeText, before.run.modeText);
+
+    program->toolbarClicked("Delay");
+    EXPECT_TRUE(program->state().window.delayBoxVisible);
+}
+
+TEST_F(Shell, ClosingTheMainWindowClosesTheOthers) {
+    startUp();
+    program->ShowAboutBox();
+    program->Exit();
+    EXPECT_FALSE(ui.isWindowOpen(Window::About));
+}
+
+TEST_F(Shell, DateTimeAndNetworkToggleBackAndForth) {
+    startUp();
+    const MainState& s = program->state();
+    program->menuClicked("mnuDateTime");
+    EXPECT_TRUE(s.window.menu.at("mnuDateTime").checked);
+    program->menuClicked("mnuDateTime");
+    EXPECT_FALSE(s.window.menu.at("mnuDateTime").checked);
+
+    program->menuClicked("mnuNetwork");
+    EXPECT_TRUE(s.window.toolbar.at("Refresh").visible);
+    EXPECT_TRUE(s.window.menu.at("mnuRefreshTaglines").enabled);
+    program->menuClicked("mnuNetwork");
+    EXPECT_FALSE(s.window.toolbar.at("Refresh").visible);
+    EXPECT_FALSE(s.window.menu.at("mnuRefreshTaglines").enabled);
+    EXPECT_FALSE(s.window.menu.at("mnuNetwork").checked);
+}
+
+TEST_F(Shell, MinimizeAtStartupIsSavedAtOnceAndATroubleIsTold) {
+    startUp();
+    program->menuClicked("mnuMinimize");
+    QStringList lines = QString::fromUtf8(readFile("sig.dat")).split("\r\n");
+    EXPECT_EQ(lines.value(6), "True");
+    EXPECT_FALSE(program->state().window.minimized) << "not minimised now, only at the next load";
+
+    QFile::setPermissions(path("sig.dat"), QFile::ReadOwner);
+    program->menuClicked("mnuMinimize");
+    ASSERT_EQ(ui.messages.size(), 1u);
+    EXPECT_EQ(ui.messages[0].style, MsgStyle::Exclamation);
+    EXPECT_TRUE(ui.messages[0].text.contains("not saved"));
+    lines = QString::fromUtf8(readFile("sig.dat")).split("\r\n");
+    EXPECT_EQ(lines.value(6), "True");
+}
+
+TEST_F(Shell, HelpMakesTheProgramFolderCurrent) {
+    startUp();
+    QDir::setCurrent(QDir::tempPath());
+    program->DoHelp();
+    EXPECT_EQ(QDir::currentPath(), QDir(path(".")).canonicalPath());
+}
+
+} // namespace

@@ -1,0 +1,239 @@
+#include "store/SqliteTaglineStore.h"
+#include "store/StoreError.h"
+
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+#include <sqlite3.h>
+
+namespace {
+
+int errorOf(const std::function<void()>& action) {
+    try {
+        action();
+    } catch (const StoreError& error) {
+        return error.number();
+    }
+    return 0;
+}
+
+class StoreTest : public ::testing::Test {
+protected:
+    std::unique_ptr<SqliteTaglineStore> make(const QStringList& taglines, const QString& name = "tags.mdb") {
+        SqliteTaglineStore::create(dir.filePath(name), taglines);
+        auto store = SqliteTaglineStore::open(dir.filePath(name));
+        store->Refresh();
+        return store;
+    }
+    QString file() const { return dir.filePath("tags.mdb"); }
+    static QStringList texts(TaglineStore& store) {
+        QStringList all;
+        for (long long row = 0; row < store.rowCount(); ++row)
+            all << store.textAt(row);
+        return all;
+    }
+    QTemporaryDir dir;
+};
+
+TEST_F(StoreTest, OpeningNeverCreatesAndRefusesForeignFiles) {
+    EXPECT_EQ(errorOf([&] { SqliteTaglineStore::open(file()); }), ErrorNo::CannotOpen);
+    EXPECT_FALSE(QFile::exists(file()));
+    QFile junk(file());
+    ASSERT_TRUE(junk.open(QIODevice::WriteOnly));
+    junk.write("this is not a database at all, just some text that is long enough to be read");
+    junk.close();
+    EXPECT_EQ(errorOf([&] { SqliteTaglineStore::open(file()); }), ErrorNo::NotAStore);
+}
+
+TEST_F(StoreTest, MovesAndPositionsFollowTheRecordSet) {
+    auto s = make({"a", "b", "c"});
+    EXPECT_EQ(s->AbsolutePosition(), 0);
+    EXPECT_EQ(s->Tagline(), "a");
+    s->MoveLast();
+    EXPECT_EQ(s->RecordCount(), 3);
+    EXPECT_EQ(s->Tagline(), "c");
+    s->MoveNext();
+    EXPECT_EQ(s->AbsolutePosition(), -1);
+    EXPECT_EQ(errorOf([&] { s->Tagline(); }), ErrorNo::NoCurrentRecord);
+    EXPECT_EQ(errorOf([&] { s->MoveNext(); }), ErrorNo::NoCurrentRecord);
+    s->MovePrevious();
+    EXPECT_EQ(s->Tagline(), "c");
+    s->setAbsolutePosition(1);
+    EXPECT_EQ(s->Tagline(), "b");
+    EXPECT_EQ(errorOf([&] { s->setAbsolutePosition(3); }), ErrorNo::NoSuchPosition);
+    EXPECT_EQ(errorOf([&] { s->setAbsolutePosition(-1); }), ErrorNo::NoSuchPosition);
+    s->MoveFirst();
+    s->MovePrevious();
+    EXPECT_EQ(s->AbsolutePosition(), -1);
+    EXPECT_EQ(errorOf([&] { s->MovePrevious(); }), ErrorNo::NoCurrentRecord);
+
+    auto empty = make({}, "empty.mdb");
+    EXPECT_EQ(empty->AbsolutePosition(), -1);
+    EXPECT_EQ(errorOf([&] { empty->MoveFirst(); }), ErrorNo::NoCurrentRecord);
+    EXPECT_EQ(errorOf([&] { empty->MoveLast(); }), ErrorNo::NoCurrentRecord);
+    EXPECT_EQ(errorOf([&] { empty->SaveRecord(); }), ErrorNo::NoCurrentRecord);
+}
+
+TEST_F(StoreTest, SearchQueriesNarrowTheSetAndMalformedOnesChangeNothing) {
+    auto s = make({"The cat sat", "A dog", "ABC", "aYc", "Café CRÈME", "it's"});
+    const struct {
+        const char* pattern;
+        QStringList expected;
+    } cases[] = {
+        {"*cat*", {"The cat sat"}},  {"*CAT*", {"The cat sat"}},
+        {"*a?c*", {"ABC", "aYc"}},   {"*", {"The cat sat", "A dog", "ABC", "aYc", "Café CRÈME", "it's"}},
+        {"*crème*", {"Café CRÈME"}}, {"*it''s*", {"it's"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.pattern);
+        s->setRecordSource(QStringLiteral("SELECT * FROM Query  WHERE Tagline Like '%1'").arg(c.pattern));
+        s->Refresh();
+        EXPECT_EQ(texts(*s), c.expected);
+    }
+
+    s->setRecordSource("SELECT * FROM Query  WHERE Tagline Like '*cat*'");
+    s->Refresh();
+    for (const char* bad : {"*x' OR 'a'='a*'", "*it's*'", "*open"}) {
+        SCOPED_TRACE(bad);
+        s->setRecordSource(QStringLiteral("SELECT * FROM Query  WHERE Tagline Like '%1").arg(bad));
+        EXPECT_EQ(errorOf([&] { s->Refresh(); }), ErrorNo::Malformed);
+        EXPECT_EQ(texts(*s), QStringList({"The cat sat"})) << "the set stays as it was";
+    }
+    s->setRecordSource("Query");
+    s->Refresh();
+    EXPECT_EQ(s->RecordCount(), 6) << "nothing was changed by the SQL-looking text";
+}
+
+TEST_F(StoreTest, FindFirstMovesToTheFirstMatchInSetOrder) {
+    auto s = make({"one", "two cats", "three cats"});
+    s->FindFirst("Tagline Like '*CAT*'");
+    EXPECT_FALSE(s->NoMatch());
+    EXPECT_EQ(s->AbsolutePosition(), 1);
+    s->FindFirst("Tagline Like '*dog*'");
+    EXPECT_TRUE(s->NoMatch());
+    EXPECT_EQ(s->AbsolutePosition(), 1);
+    EXPECT_EQ(errorOf([&] { s->FindFirst("Tagline Like '*it's*'"); }), ErrorNo::Malformed);
+}
+
+TEST_F(StoreTest, PendingNewRecordIsStoredAtTheEndOrAbandoned) {
+    auto s = make({"apple", "banana"});
+    s->setRecordSource("SELECT * FROM Query  WHERE Tagline Like '*apple*'");
+    s->Refresh();
+    s->AddNew();
+    EXPECT_TRUE(s->hasPendingRecord());
+    EXPECT_EQ(s->fieldText(), "");
+    s->setFieldText("cherry");
+    s->SaveRecord();
+    EXPECT_EQ(texts(*s), QStringList({"apple", "cherry"})) << "joins the narrowed set at its end";
+    EXPECT_EQ(s->Tagline(), "apple") << "the record current before AddNew stays current";
+    s->setBookmark(s->LastModified());
+    EXPECT_EQ(s->Tagline(), "cherry");
+
+    s->AddNew();
+    s->MoveLast(); // never edited: abandoned
+    EXPECT_FALSE(s->hasPendingRecord());
+    EXPECT_EQ(s->RecordCount(), 2);
+
+    s->AddNew();
+    s->setFieldText("date");
+    s->MoveFirst(); // edited: stored before the move
+    s->Refresh();
+    s->setRecordSource("Query");
+    s->Refresh();
+    EXPECT_EQ(texts(*s), QStringList({"apple", "banana", "cherry", "date"}));
+
+    s->AddNew();
+    s->setFieldText("fig");
+    s->Refresh(); // a refresh abandons it
+    EXPECT_EQ(s->RecordCount(), 4);
+}
+
+TEST_F(StoreTest, UniquenessIgnoresLetterCaseAndEmptyTextIsCancelled) {
+    auto s = make({"Hello World", "École"});
+    const struct {
+        const char* text;
+        int error;
+    } cases[] = {{"hello world", ErrorNo::Duplicate},
+                 {"ÉCOLE", ErrorNo::Duplicate},
+                 {"", ErrorNo::Cancelled},
+                 {"Hello World!", 0}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        s->AddNew();
+        s->setFieldText(QString::fromUtf8(c.text));
+        EXPECT_EQ(errorOf([&] { s->SaveRecord(); }), c.error);
+        s->MoveLast(); // abandons a refused record
+    }
+    s->setRecordSource("Query");
+    s->Refresh();
+    EXPECT_EQ(texts(*s), QStringList({"Hello World", "École", "Hello World!"}));
+
+    s->MoveFirst();
+    s->setFieldText("HELLO WORLD"); // its own text in another case is no duplicate
+    s->SaveRecord();
+    s->setFieldText("École");
+    EXPECT_EQ(errorOf([&] { s->SaveRecord(); }), ErrorNo::Duplicate);
+    s->Refresh();
+    EXPECT_EQ(s->Tagline(), "HELLO WORLD");
+}
+
+TEST_F(StoreTest, DeleteLeavesAHoleThatMovesStepOutOf) {
+    auto s = make({"a", "b", "c", "d"});
+    s->setAbsolutePosition(2);
+    s->Delete();
+    EXPECT_EQ(s->AbsolutePosition(), -1);
+    EXPECT_EQ(errorOf([&] { s->Delete(); }), ErrorNo::AlreadyDeleted);
+    EXPECT_EQ(errorOf([&] { s->Tagline(); }), ErrorNo::NoCurrentRecord);
+    s->MovePrevious();
+    EXPECT_EQ(s->Tagline(), "b");
+    s->setAbsolutePosition(1);
+    s->Delete();
+    s->MoveNext();
+    EXPECT_EQ(s->Tagline(), "d");
+    EXPECT_EQ(texts(*s), QStringList({"a", "d"}));
+    s->Refresh();
+    EXPECT_EQ(texts(*s), QStringList({"a", "d"}));
+}
+
+TEST_F(StoreTest, AnotherConnectionsChangeShowsOnlyAfterRefresh) {
+    auto mine = make({"a"});
+    auto theirs = SqliteTaglineStore::open(file());
+    theirs->Refresh();
+    theirs->AddNew();
+    theirs->setFieldText("from the other copy");
+    theirs->SaveRecord();
+    EXPECT_EQ(mine->RecordCount(), 1);
+    mine->Refresh();
+    EXPECT_EQ(texts(*mine), QStringList({"a", "from the other copy"}));
+    mine->setRecordSource("SELECT * FROM Query  WHERE Tagline Like '*other*'");
+    mine->Refresh();
+    EXPECT_EQ(mine->RecordCount(), 1) << "searches see it too";
+
+    mine->AddNew();
+    mine->setFieldText("FROM THE OTHER COPY");
+    EXPECT_EQ(errorOf([&] { mine->SaveRecord(); }), ErrorNo::Duplicate);
+}
+
+TEST_F(StoreTest, CompactDatabaseWritesAWorkingCopy) {
+    { make({"a", "b"}); }
+    const QString copy = dir.filePath("TAGSNEW.MDB");
+    SqliteTaglineStore::CompactDatabase(file(), copy, QString());
+    auto s = SqliteTaglineStore::open(copy);
+    s->Refresh();
+    EXPECT_EQ(texts(*s), QStringList({"a", "b"}));
+    EXPECT_NE(errorOf([&] { SqliteTaglineStore::CompactDatabase(file(), copy, QString()); }), 0)
+        << "an existing destination is not overwritten";
+}
+
+TEST_F(StoreTest, TheFileUsesTheRollbackJournal) {
+    auto s = make({"a"});
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open(file().toUtf8().constData(), &db), SQLITE_OK);
+    sqlite3_stmt* st = nullptr;
+    sqlite3_prepare_v2(db, "PRAGMA journal_mode", -1, &st, nullptr);
+    ASSERT_EQ(sqlite3_step(st), SQLITE_ROW);
+    EXPECT_STREQ(reinterpret_cast<const char*>(sqlite3_column_text(st, 0)), "delete");
+    sqlite3_finalize(st);
+    sqlite3_close(db);
+}
+
+} // namespace

@@ -1,0 +1,56 @@
+#include "FakeUiPort.h"
+
+int FakeUiPort::messageBox(const QString& prompt, int style, const QString& title) {
+    messages.push_back({prompt, style, title});
+    if (messageAnswers.empty())
+        return MsgStyle::AnswerOk;
+    const int answer = messageAnswers.front();
+    messageAnswers.pop_front();
+    return answer;
+}
+
+QString FakeUiPort::inputBox(const QString& prompt, const QString&, const QString&) {
+    inputPrompts << prompt;
+    if (inputAnswers.empty())
+        return {};
+    QString answer = inputAnswers.front();
+    inputAnswers.pop_front();
+    return answer;
+}
+
+std::optional<QString> FakeUiPort::saveFileDialog(const FileDialogRequest& request) {
+    fileDialogs.push_back(request);
+    if (fileAnswers.empty())
+        return std::nullopt;
+    auto answer = fileAnswers.front();
+    fileAnswers.pop_front();
+    return answer;
+}
+
+std::optional<QString> FakeUiPort::openFileDialog(const FileDialogRequest& request) {
+    return saveFileDialog(request);
+}
+
+void FakeUiPort::yield() {
+    ++yields;
+    if (onYield)
+        onYield();
+}
+
+void FakeUiPort::showHelp(const QString& file, int command) {
+    helpShown << QStringLiteral("%1#%2").arg(file).arg(command);
+}
+
+void FakeUiPort::showWindow(Window window) {
+    shown.push_back(window);
+    open.insert(window);
+}
+
+void FakeUiPort::closeWindow(Window window) {
+    if (!open.count(window))
+        return;
+    closed.push_back(window);
+    if (window == Window::Main && onCloseMain)
+        onCloseMain();
+    open.erase(window);
+}

@@ -1,0 +1,58 @@
+#include "Fixture.h"
+
+#include "store/SqliteTaglineStore.h"
+
+#include <QDir>
+#include <QFile>
+
+void ProgramFixture::SetUp() {
+    ASSERT_TRUE(dir.isValid());
+    QDir::setCurrent(QDir::tempPath());
+    makeStore({"first", "second", "third"});
+    program = newProgram(ui);
+    ui.onCloseMain = [this] { program->MainWindowClosing(); };
+}
+
+void ProgramFixture::TearDown() {
+    program.reset();
+    QDir::setCurrent(QDir::tempPath());
+}
+
+std::unique_ptr<Program> ProgramFixture::newProgram(FakeUiPort& port) {
+    return std::make_unique<Program>(Program::Dependencies{
+        port, clock, random, dir.path(),
+        [](const QString& file) -> std::unique_ptr<TaglineStore> { return SqliteTaglineStore::open(file); }});
+}
+
+void ProgramFixture::makeStore(const QStringList& taglines) {
+    QFile::remove(path("tags.mdb"));
+    SqliteTaglineStore::create(path("tags.mdb"), taglines);
+}
+
+void ProgramFixture::writeFile(const QString& name, const QByteArray& bytes) {
+    QFile file(path(name));
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(bytes);
+}
+
+QByteArray ProgramFixture::readFile(const QString& name) const {
+    QFile file(path(name));
+    if (!file.open(QIODevice::ReadOnly))
+        return "<missing>";
+    return file.readAll();
+}
+
+QString ProgramFixture::path(const QString& name) const {
+    return dir.filePath(name);
+}
+
+void ProgramFixture::startUp() {
+    program->StartUp();
+}
+
+QByteArray crlf(const QStringList& lines) {
+    QByteArray bytes;
+    for (const QString& line : lines)
+        bytes += line.toUtf8() + "\r\n";
+    return bytes;
+}
