@@ -42,6 +42,11 @@ TEST(Pattern, MatchesAsTheLanguageSays) {
         {"*ab?", "ababx", true},
         {"*??", "é", false},
         {"*é?", "aéz", true},
+        {"*?b*", "ab", true},
+        {"*?b*", "b", false},
+        {"*??c*", "éac", true},
+        {"*??c*", "ac", false},
+        {"*x?y?z*", "x1y2 x1y2z", true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.pattern) + " / " + c.text);

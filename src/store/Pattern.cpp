@@ -24,14 +24,37 @@ std::string foldText(QStringView text) {
 }
 
 std::string foldUtf8(std::string_view utf8) {
-    const bool ascii =
-        std::all_of(utf8.begin(), utf8.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; });
-    if (!ascii)
-        return foldText(QString::fromUtf8(utf8.data(), static_cast<qsizetype>(utf8.size())));
-    std::string folded(utf8);
-    for (char& c : folded)
-        if (c >= 'A' && c <= 'Z')
-            c = static_cast<char>(c - 'A' + 'a');
+    // One code point at a time with the library's own folding; the same result as folding the whole
+    // string, without building one. Anything that is not valid UTF-8 takes the slow, forgiving road.
+    std::string folded;
+    folded.reserve(utf8.size());
+    size_t i = 0;
+    while (i < utf8.size()) {
+        const auto c = static_cast<unsigned char>(utf8[i]);
+        if (c < 0x80) {
+            folded += (c >= 'A' && c <= 'Z') ? static_cast<char>(c + 32) : static_cast<char>(c);
+            ++i;
+            continue;
+        }
+        const int length = c >= 0xF0 ? 4 : c >= 0xE0 ? 3 : c >= 0xC0 ? 2 : 0;
+        if (length == 0 || i + static_cast<size_t>(length) > utf8.size())
+            return foldText(QString::fromUtf8(utf8.data(), static_cast<qsizetype>(utf8.size())));
+        char32_t code = c & (0x7F >> length);
+        for (int k = 1; k < length; ++k) {
+            const auto next = static_cast<unsigned char>(utf8[i + static_cast<size_t>(k)]);
+            if (!isContinuation(next))
+                return foldText(QString::fromUtf8(utf8.data(), static_cast<qsizetype>(utf8.size())));
+            code = (code << 6) | (next & 0x3F);
+        }
+        const char32_t lower = QChar::toCaseFolded(code);
+        if (lower == code) {
+            folded.append(utf8.substr(i, static_cast<size_t>(length)));
+        } else {
+            const QString one = QString::fromUcs4(&lower, 1);
+            folded += one.toStdString();
+        }
+        i += static_cast<size_t>(length);
+    }
     return folded;
 }
 
@@ -47,6 +70,10 @@ Pattern::Pattern(const QString& pattern) {
             star = folded.size();
         Piece piece{folded.substr(start, star - start)};
         piece.hasAny = piece.bytes.find(AnyOne) != std::string::npos;
+        piece.leadingAny = std::min(piece.bytes.find_first_not_of(AnyOne), piece.bytes.size());
+        const size_t anchorEnd = piece.bytes.find(AnyOne, piece.leadingAny);
+        piece.anchor = piece.bytes.substr(
+            piece.leadingAny, anchorEnd == std::string::npos ? std::string::npos : anchorEnd - piece.leadingAny);
         if (!piece.bytes.empty() || !m_hasStar)
             m_pieces.push_back(std::move(piece));
         start = star + 1;
@@ -72,11 +99,34 @@ size_t Pattern::find(const Piece& piece, std::string_view text, size_t from, siz
             *end = at + piece.bytes.size();
         return at;
     }
-    for (size_t pos = from; pos < text.size(); pos += charLength(text, pos)) {
-        const size_t stop = matchAt(piece, text, pos);
+    if (piece.anchor.empty()) {
+        for (size_t pos = from; pos < text.size(); pos += charLength(text, pos)) {
+            const size_t stop = matchAt(piece, text, pos);
+            if (stop != std::string::npos) {
+                *end = stop;
+                return pos;
+            }
+        }
+        return std::string::npos;
+    }
+    // Jump between places of the literal anchor; the piece can only start the leading '?' count of
+    // characters before one.
+    for (size_t at = text.find(piece.anchor, from); at != std::string_view::npos;
+         at = text.find(piece.anchor, at + 1)) {
+        size_t start = at;
+        size_t back = 0;
+        while (back < piece.leadingAny && start > from) {
+            do
+                --start;
+            while (start > from && isContinuation(static_cast<unsigned char>(text[start])));
+            ++back;
+        }
+        if (back < piece.leadingAny)
+            continue;
+        const size_t stop = matchAt(piece, text, start);
         if (stop != std::string::npos) {
             *end = stop;
-            return pos;
+            return start;
         }
     }
     return std::string::npos;

@@ -25,6 +25,8 @@ private:
     struct Piece {
         std::string bytes; // '?' marks "any one character"
         bool hasAny = false;
+        size_t leadingAny = 0; // how many '?' the piece starts with
+        std::string anchor;    // the literal run after them, found fast to place the piece
     };
     // Length in bytes of a match of the piece starting at pos, or npos.
     static size_t matchAt(const Piece& piece, std::string_view text, size_t pos);

@@ -28,6 +28,25 @@ sqlite3_int64 keyOf(const std::string& folded) {
     return static_cast<sqlite3_int64>(hash);
 }
 
+// Appends the folded text: ASCII, the common case, in a loop the compiler vectorises; any other
+// text a character at a time.
+void appendFolded(std::string& out, std::string_view text) {
+    unsigned char high = 0;
+    for (char c : text)
+        high |= static_cast<unsigned char>(c);
+    if (high >= 0x80) {
+        out += foldUtf8(text);
+        return;
+    }
+    const size_t start = out.size();
+    out.resize(start + text.size());
+    char* to = out.data() + start;
+    for (size_t i = 0; i < text.size(); ++i) {
+        const char c = text[i];
+        to[i] = static_cast<char>(c + ((static_cast<unsigned char>(c - 'A') < 26) ? 32 : 0));
+    }
+}
+
 std::string_view columnText(sqlite3_stmt* statement, int column) {
     const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(statement, column));
     return text ? std::string_view(text, static_cast<size_t>(sqlite3_column_bytes(statement, column)))
@@ -75,6 +94,8 @@ SqliteTaglineStore::SqliteTaglineStore(sqlite3* db) : m_db(db) {
     sqlite3_busy_timeout(m_db, BusyTimeoutMs);
     // The rollback journal works on network shares, where a write-ahead log does not.
     sqlite3_exec(m_db, "PRAGMA journal_mode=DELETE", nullptr, nullptr, nullptr);
+    // Reading through a memory map saves a copy of every page on the full scans of a search.
+    sqlite3_exec(m_db, "PRAGMA mmap_size=1073741824", nullptr, nullptr, nullptr);
     Statement check(m_db, "SELECT Tagline FROM Query LIMIT 0");
     m_selectText = std::make_unique<Statement>(m_db, "SELECT Tagline FROM Taglines WHERE id = ?");
     m_selectByKey = std::make_unique<Statement>(m_db, "SELECT id, Tagline FROM Taglines WHERE Key = ?");
@@ -198,29 +219,46 @@ long long SqliteTaglineStore::dataVersion() {
     return sqlite3_column_int64(use.s, 0);
 }
 
-void SqliteTaglineStore::syncFolded() {
-    if (m_folded.loaded && dataVersion() == m_folded.dataVersion)
-        return;
+void SqliteTaglineStore::syncFolded(bool withText) {
+    const bool current = m_folded.loaded && dataVersion() == m_folded.dataVersion;
+    if (!current || (withText && !m_folded.textLoaded))
+        loadFolded(withText);
+}
+
+// The whole store's ids come from the small key index and are sorted here: a tenth of the pages
+// that a walk of the table would read. Texts are read only when a search first needs them.
+void SqliteTaglineStore::loadFolded(bool withText) {
     exec("BEGIN");
     Folded fresh;
     try {
         fresh.dataVersion = dataVersion();
-        Statement all(m_db, "SELECT id, Tagline FROM Taglines ORDER BY id");
+        {
+            Statement size(m_db, "SELECT coalesce(max(id), 0), (SELECT page_count * page_size FROM "
+                                 "pragma_page_count(), pragma_page_size()) FROM Taglines");
+            auto use = size.use();
+            if (sqlite3_step(use.s) == SQLITE_ROW) {
+                // Room for the largest possible store up front: growing 70 MB by doubling costs more than reading it.
+                const auto rows = static_cast<size_t>(sqlite3_column_int64(use.s, 0));
+                fresh.ids.reserve(rows);
+                if (withText) {
+                    fresh.offsets.reserve(rows);
+                    fresh.lengths.reserve(rows);
+                    fresh.text.reserve(static_cast<size_t>(sqlite3_column_int64(use.s, 1)));
+                }
+            }
+        }
+        Statement all(m_db, withText ? "SELECT id, Tagline FROM Taglines ORDER BY id"
+                                     : "SELECT id FROM Taglines INDEXED BY TaglinesKey");
         auto use = all.use();
         int rc;
         while ((rc = sqlite3_step(use.s)) == SQLITE_ROW) {
-            const std::string_view text = columnText(use.s, 1);
             fresh.ids.push_back(sqlite3_column_int64(use.s, 0));
-            fresh.offsets.push_back(fresh.text.size());
+            if (!withText)
+                continue;
+            const std::string_view text = columnText(use.s, 1);
             const size_t start = fresh.text.size();
-            if (std::all_of(text.begin(), text.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; })) {
-                fresh.text.append(text);
-                for (size_t i = start; i < fresh.text.size(); ++i)
-                    if (fresh.text[i] >= 'A' && fresh.text[i] <= 'Z')
-                        fresh.text[i] = static_cast<char>(fresh.text[i] - 'A' + 'a');
-            } else {
-                fresh.text += foldUtf8(text);
-            }
+            fresh.offsets.push_back(start);
+            appendFolded(fresh.text, text);
             fresh.lengths.push_back(static_cast<std::uint32_t>(fresh.text.size() - start));
         }
         if (rc != SQLITE_DONE)
@@ -230,7 +268,10 @@ void SqliteTaglineStore::syncFolded() {
         throw;
     }
     exec("COMMIT");
+    if (!withText)
+        std::sort(fresh.ids.begin(), fresh.ids.end());
     fresh.loaded = true;
+    fresh.textLoaded = withText;
     m_folded = std::move(fresh);
 }
 
@@ -251,9 +292,13 @@ void SqliteTaglineStore::setFolded(RecordId id, const std::string& folded) {
             return;
         }
         ids.push_back(id);
-        m_folded.offsets.push_back(0);
-        m_folded.lengths.push_back(0);
+        if (m_folded.textLoaded) {
+            m_folded.offsets.push_back(0);
+            m_folded.lengths.push_back(0);
+        }
     }
+    if (!m_folded.textLoaded)
+        return;
     m_folded.offsets[index] = m_folded.text.size();
     m_folded.lengths[index] = static_cast<std::uint32_t>(folded.size());
     m_folded.text += folded;
@@ -262,7 +307,7 @@ void SqliteTaglineStore::setFolded(RecordId id, const std::string& folded) {
 void SqliteTaglineStore::Refresh() {
     const RecordSource source = parseRecordSource(m_source);
     busy();
-    syncFolded();
+    syncFolded(source.pattern.has_value());
     m_pending = false;
     m_fieldEdited = false;
     m_editRefused = false;
@@ -520,8 +565,10 @@ void SqliteTaglineStore::Delete() {
         if (at != ids.end() && *at == id) {
             const auto index = at - ids.begin();
             ids.erase(at);
-            m_folded.offsets.erase(m_folded.offsets.begin() + index);
-            m_folded.lengths.erase(m_folded.lengths.begin() + index);
+            if (m_folded.textLoaded) {
+                m_folded.offsets.erase(m_folded.offsets.begin() + index);
+                m_folded.lengths.erase(m_folded.lengths.begin() + index);
+            }
         }
     }
     notify([](StoreObserver& o) { o.recordSetAboutToChange(); });
@@ -537,8 +584,8 @@ void SqliteTaglineStore::FindFirst(const QString& criterion) {
     const Pattern pattern(parseCriterion(criterion));
     busy();
     commitEdit();
-    if (!m_folded.loaded)
-        syncFolded();
+    if (!m_folded.textLoaded)
+        syncFolded(true);
     // The set and the folded copy are both in ascending id order, so one walk pairs them.
     size_t index = 0;
     const auto& ids = m_folded.ids;

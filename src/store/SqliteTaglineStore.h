@@ -58,6 +58,7 @@ public:
 private:
     enum class Cursor { BeforeFirst, On, AfterLast, Deleted };
     struct Statement;
+    // Every record id in store order, and, once a search needs them, every text folded.
     struct Folded {
         std::vector<RecordId> ids; // ascending: the store's order
         std::vector<std::uint64_t> offsets;
@@ -65,13 +66,15 @@ private:
         std::string text;
         long long dataVersion = -1;
         bool loaded = false;
+        bool textLoaded = false;
     };
 
     explicit SqliteTaglineStore(sqlite3* db);
     template <typename F> void notify(F f);
     void busy();
     void moved();
-    void syncFolded();
+    void syncFolded(bool withText);
+    void loadFolded(bool withText);
     long long dataVersion();
     std::string_view foldedAt(size_t index) const;
     void setFolded(RecordId id, const std::string& folded);
