@@ -1,5 +1,6 @@
 #include "Look.h"
 
+#include <QFontMetrics>
 #include <QGuiApplication>
 #include <QPalette>
 #include <QScreen>
@@ -11,6 +12,12 @@ QFont sansFont(double points, bool bold, bool italic) {
     font.setPointSizeF(points);
     font.setBold(bold);
     font.setItalic(italic);
+    return font;
+}
+
+QFont fitFont(QFont font, const QString& text, int width) {
+    while (QFontMetrics(font).horizontalAdvance(text) > width && font.pointSizeF() > 6)
+        font.setPointSizeF(font.pointSizeF() - 0.25);
     return font;
 }
 

@@ -25,6 +25,9 @@ inline const QColor Grey(0x80, 0x80, 0x80);
 inline const QColor LightGrey(0xC0, 0xC0, 0xC0);
 } // namespace Colour
 
+// The desktop's sans-serif face runs wider than the classic one: the font, shrunk until the text fits.
+QFont fitFont(QFont font, const QString& text, int width);
+
 void setTextColour(QWidget* widget, const QColor& text, const QColor& base = QColor());
 // Every window of the program opens in the middle of its screen.
 void centreOnScreen(QWidget* window);

@@ -56,11 +56,7 @@ QLabel* boxedLabel(QWidget* parent, const QString& name, const QString& text, co
     label->setGeometry(place);
     label->setAlignment(Qt::AlignCenter);
     label->setFrameStyle(QFrame::Box | QFrame::Plain);
-    // The desktop's sans-serif face runs wider than the classic one; shrink until the text fits the box.
-    QFont font = sansFont(9.75, true);
-    while (QFontMetrics(font).horizontalAdvance(text) > place.width() - 4 && font.pointSizeF() > 6)
-        font.setPointSizeF(font.pointSizeF() - 0.25);
-    label->setFont(font);
+    label->setFont(fitFont(sansFont(9.75, true), text, place.width() - 4));
     setTextColour(label, Colour::Navy);
     return label;
 }

@@ -15,7 +15,7 @@ namespace {
 QLabel* centredLabel(QWidget* parent, const QString& text, const QFont& font, const QColor& colour) {
     auto* label = new QLabel(text, parent);
     label->setAlignment(Qt::AlignCenter);
-    label->setFont(font);
+    label->setFont(fitFont(font, text, px(4335) - 16));
     setTextColour(label, colour);
     return label;
 }
@@ -59,10 +59,10 @@ AboutView::AboutView() {
     notice->setAutoFillBackground(true);
     setTextColour(notice, Qt::black, QColor(0xE0, 0xE0, 0xE0));
     notice->setText(QStringLiteral(
-        "Copyright (c) 2026 the Quillory developers.\n\nQuillory is free software under the MIT License: you may "
-        "use, copy, modify, merge, publish, distribute, sublicense and sell copies of it, provided the copyright "
-        "notice and this permission notice are included. It comes WITHOUT WARRANTY OF ANY KIND, express or "
-        "implied. See the LICENSE file for the full text."));
+        "Copyright (c) 2026 the Quillory developers.\n\nReleased under the MIT License: you may use, copy, modify "
+        "and share Quillory, provided this notice is kept with it. It comes without warranty of any kind. The "
+        "LICENSE file has the full text."));
+    notice->setFont(sansFont(8));
     notice->setGeometry(12, 80, width() - 24, 150);
     notice->setAccessibleName(QStringLiteral("Legal notice"));
 
