@@ -136,6 +136,19 @@ private slots:
         QVERIFY(read("SIGNATURE.SIG").contains(" 20") || read("SIGNATURE.SIG").contains("/"));
     }
 
+    void typingANewTaglineIntoAddRaisesTheCount() {
+        whenModal<QInputDialog>([](QInputDialog* dialog) {
+            QCOMPARE(dialog->windowTitle(), QStringLiteral("Add Taglines To Tagline Database"));
+            auto* edit = dialog->findChild<QLineEdit*>();
+            QVERIFY(edit);
+            QTest::keyClicks(edit, "Typed by hand");
+            QTest::keyClick(edit, Qt::Key_Return);
+        });
+        button("Add")->trigger();
+        QCOMPARE(view()->findChild<QLabel*>("panel3")->text(), QStringLiteral("Total Taglines: 6 "));
+        QCOMPARE(view()->findChild<QLineEdit*>("txtTagline")->text(), QStringLiteral("first"));
+    }
+
     void randomButtonLightsItsTwinAndWritesTheFile() {
         random.values = {0.99};
         QFile::remove(path("SIGNATURE.SIG"));

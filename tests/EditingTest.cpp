@@ -1,0 +1,247 @@
+#include "Fixture.h"
+
+#include <QFile>
+
+namespace {
+
+const QString AddedTwice = " That tagline was already in the database and was not added. ";
+const QString UpdatedTwice = " That tagline was already in the Quillory Tagline database and was not added. ";
+
+class Editing : public ProgramFixture {
+protected:
+    void withTaglines(int count) {
+        QStringList taglines;
+        for (int i = 0; i < count; ++i)
+            taglines << QStringLiteral("t%1").arg(i);
+        makeStore(taglines);
+    }
+    // What a successful search leaves behind.
+    void showSearch(const QString& pattern, int total) {
+        program->store()->setRecordSource(QStringLiteral("SELECT * FROM Query  WHERE Tagline Like '%1'").arg(pattern));
+        program->store()->Refresh();
+        MainState& s = program->state();
+        s.button("AllTags").visible = true;
+        s.item("mnuAllTaglines").enabled = true;
+        s.window.panel4Visible = true;
+        s.window.searchTotal = total;
+        s.window.panel[4] = QStringLiteral("Search Total: %1 ").arg(total);
+    }
+    QString shown() const {
+        return program->store()->AbsolutePosition() < 0 ? QStringLiteral("<none>") : program->store()->Tagline();
+    }
+};
+
+TEST_F(Editing, DeletionShowsANeighbourAndKeepsTheBooks) {
+    const struct {
+        int size;
+        int position;
+        QString shown;
+        QString panel3;
+        int searchTotal;
+    } cases[] = {
+        {6, 5, "t4", "Total Taglines: 5 ", 9},
+        {6, 2, "t1", "Total Taglines: 5 ", 9},
+        {3, 1, "t2", "Total Taglines: 2 ", 9},
+        {2, 1, "<none>", "Total Taglines: 2 ", 10}, // no bookkeeping: the count is one too high until a recount
+        {3, 0, "<none>", "Total Taglines: 3 ", 10},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(QStringLiteral("%1 of %2").arg(c.position).arg(c.size).toStdString());
+        withTaglines(c.size);
+        FakeUiPort port;
+        auto p = newProgram(port);
+        p->StartUp();
+        p->state().window.searchTotal = 10;
+        p->store()->setAbsolutePosition(c.position);
+        p->toolbarClicked("Delete");
+        EXPECT_EQ(p->store()->AbsolutePosition() < 0 ? "<none>" : p->store()->Tagline(), c.shown);
+        EXPECT_EQ(p->state().window.panel[3], c.panel3);
+        EXPECT_EQ(p->state().window.searchTotal, c.searchTotal);
+        EXPECT_EQ(p->store()->RecordCount(), c.size - 1) << "the record is gone either way";
+        EXPECT_TRUE(port.messages.empty());
+    }
+}
+
+TEST_F(Editing, SearchTotalBelowZeroTriggersNothingAndZeroReturnsToAllTaglines) {
+    makeStore({"cat1", "cat2", "cat3", "dog1", "dog2", "dog3", "dog4", "dog5"});
+    startUp();
+    program->store()->setAbsolutePosition(5);
+    program->DeleteTagline();
+    EXPECT_EQ(program->state().window.searchTotal, -1);
+    EXPECT_FALSE(program->state().window.panel4Visible);
+
+    showSearch("*cat*", 3);
+    program->store()->setAbsolutePosition(2);
+    program->DeleteTagline();
+    EXPECT_EQ(program->state().window.panel[4], "Search Total: 2 ");
+    program->store()->setAbsolutePosition(1);
+    program->DeleteTagline(); // the second of two: no bookkeeping, the search stays on show
+    EXPECT_EQ(program->state().window.searchTotal, 2);
+    EXPECT_TRUE(program->state().window.toolbar.at("AllTags").visible);
+
+    program->state().window.searchTotal = 1;
+    program->AllTaglines();
+    program->toolbarClicked("Random");
+    program->store()->setAbsolutePosition(3);
+    program->DeleteTagline(); // reaches 0: All Taglines once more
+    EXPECT_EQ(program->state().window.searchTotal, 0);
+    EXPECT_TRUE(program->state().run.staticFlag);
+    EXPECT_EQ(program->store()->AbsolutePosition(), 0);
+    EXPECT_EQ(program->state().window.panel[3], "Total Taglines: 4 ");
+}
+
+TEST_F(Editing, DeletingTheOnlyTaglineEmptiesTheStoreAndTheRecountSeedsIt) {
+    makeStore({"alone"});
+    startUp();
+    program->DeleteTagline();
+    EXPECT_EQ(program->store()->RecordCount(), 0);
+    program->TotalRecords();
+    EXPECT_EQ(program->store()->Tagline(), "Quillory 32-bit E-mail Signature & Tagline Manager");
+    EXPECT_EQ(program->state().window.panel[3], "Total Taglines: 1 ");
+    EXPECT_EQ(ui.focused.back(), "txtTagline");
+}
+
+TEST_F(Editing, AddingStoresANewTaglineAndEndsOnTheFirstInStaticMode) {
+    startUp();
+    program->toolbarClicked("Random");
+    ui.inputAnswers = {"fourth"};
+    program->toolbarClicked("Add");
+    EXPECT_EQ(ui.inputPrompts, QStringList({"Enter the Tagline you wish to Add:"}));
+    EXPECT_EQ(program->state().window.panel[3], "Total Taglines: 4 ");
+    EXPECT_EQ(program->store()->Tagline(), "first");
+    EXPECT_TRUE(program->state().run.staticFlag && !program->state().run.randomFlag);
+    program->store()->MoveLast();
+    EXPECT_EQ(program->store()->Tagline(), "fourth");
+}
+
+TEST_F(Editing, ADuplicateOrAnEmptyAnswerAddsNothing) {
+    startUp();
+    for (const char* answer : {"SECOND", ""}) {
+        SCOPED_TRACE(answer);
+        ui.messages.clear();
+        ui.inputAnswers = {answer};
+        program->menuClicked("mnuAddTagline");
+        EXPECT_EQ(program->state().window.panel[3], "Total Taglines: 3 ");
+        EXPECT_EQ(program->store()->Tagline(), "first");
+        if (QByteArray(answer).isEmpty()) {
+            EXPECT_TRUE(ui.messages.empty());
+        } else {
+            ASSERT_EQ(ui.messages.size(), 1u);
+            EXPECT_EQ(ui.messages[0].text, AddedTwice);
+            EXPECT_EQ(ui.messages[0].style, MsgStyle::Ok);
+            EXPECT_TRUE(ui.messages[0].title.isEmpty());
+        }
+    }
+}
+
+TEST_F(Editing, AddingWhileASearchIsShowingCountsTheMatches) {
+    makeStore({"black cat", "white cat", "dog"});
+    startUp();
+    showSearch("*cat*", 2);
+    ui.inputAnswers = {"grey mouse"};
+    program->AddTagline();
+    EXPECT_EQ(program->state().window.panel[3], "Total Taglines: 2 ");
+    EXPECT_EQ(program->store()->RecordCount(), 2) << "the new tagline does not match the search";
+    ui.inputAnswers = {"grey cat"};
+    program->AddTagline();
+    EXPECT_EQ(program->state().window.panel[3], "Total Taglines: 3 ");
+}
+
+TEST_F(Editing, UpdateStoresTheEditOrRefusesADuplicate) {
+    startUp();
+    program->store()->MoveNext();
+    program->taglineEdited("second, edited");
+    program->toolbarClicked("Update");
+    EXPECT_EQ(program->store()->Tagline(), "second, edited");
+    EXPECT_TRUE(ui.messages.empty());
+
+    program->taglineEdited("THIRD");
+    program->menuClicked("mnuUpdateTaglines");
+    ASSERT_EQ(ui.messages.size(), 1u);
+    EXPECT_EQ(ui.messages[0].text, UpdatedTwice);
+    EXPECT_EQ(program->store()->Tagline(), "first");
+    program->store()->MoveNext();
+    EXPECT_EQ(program->store()->Tagline(), "second, edited");
+}
+
+TEST_F(Editing, UpdateInRandomModeStoresTheEditAndPicksAgain) {
+    QStringList taglines;
+    for (int i = 0; i < 12; ++i)
+        taglines << QStringLiteral("t%1").arg(i);
+    makeStore(taglines);
+    startUp();
+    random.values = {0.5}; // p = 6
+    program->toolbarClicked("Random");
+    program->taglineEdited("t6, better");
+    random.values = {0.9}; // p = 10
+    program->toolbarClicked("Update");
+    EXPECT_EQ(program->store()->Tagline(), "t10");
+    program->store()->setAbsolutePosition(6);
+    EXPECT_EQ(program->store()->Tagline(), "t6, better");
+    EXPECT_TRUE(readFile("SIGNATURE.SIG").endsWith("t10\r\n"));
+}
+
+TEST_F(Editing, RefreshShowsWhatAnotherCopyOfTheProgramAdded) {
+    writeFile("sig.dat", crlf({"N", "E", "S.SIG", " 3 ", "Static Tagline", "True", "False", "False", " 1 ", ":05"}));
+    startUp();
+    FakeUiPort otherUi;
+    auto other = newProgram(otherUi);
+    other->StartUp();
+    otherUi.inputAnswers = {"from the other desk"};
+    other->AddTagline();
+
+    EXPECT_EQ(program->store()->RecordCount(), 3);
+    program->toolbarClicked("Refresh");
+    EXPECT_EQ(program->store()->RecordCount(), 4);
+    EXPECT_EQ(program->state().window.panel[3], "Total Taglines: 4 ");
+    program->store()->MoveLast();
+    EXPECT_EQ(program->store()->Tagline(), "from the other desk");
+}
+
+TEST_F(Editing, RefreshInRandomModeWithNothingToPickGoesOnAndTellsOnce) {
+    makeStore({"only"});
+    startUp();
+    program->toolbarClicked("Random");
+    ui.messages.clear();
+    program->menuClicked("mnuRefreshTaglines");
+    EXPECT_TRUE(program->state().run.randomFlag);
+    ASSERT_EQ(ui.messages.size(), 1u);
+    EXPECT_TRUE(ui.messages[0].text.contains("at least two taglines"));
+}
+
+TEST_F(Editing, AllTaglinesLeavesTheSearchAndKeepsItsTotal) {
+    startUp();
+    showSearch("*ir*", 2);
+    program->toolbarClicked("AllTags");
+    const MainState& s = program->state();
+    EXPECT_EQ(program->store()->recordSource(), "Query");
+    EXPECT_EQ(program->store()->RecordCount(), 3);
+    EXPECT_EQ(program->store()->AbsolutePosition(), 0);
+    EXPECT_FALSE(s.window.toolbar.at("AllTags").visible);
+    EXPECT_FALSE(s.window.menu.at("mnuAllTaglines").enabled);
+    EXPECT_FALSE(s.window.panel4Visible);
+    EXPECT_EQ(s.window.searchTotal, 2);
+    EXPECT_TRUE(s.run.staticFlag);
+}
+
+TEST_F(Editing, GridEditsReachTheStoreAtOnceAndTheCountCatchesUpLater) {
+    startUp();
+    program->storeEvent([](TaglineStore& s) {
+        s.AddNew();
+        s.setFieldText("typed in the grid");
+        s.SaveRecord();
+    });
+    EXPECT_EQ(program->state().window.panel[3], "Total Taglines: 3 ");
+    program->TotalRecords();
+    EXPECT_EQ(program->state().window.panel[3], "Total Taglines: 4 ");
+
+    program->storeEvent([](TaglineStore& s) {
+        s.setAbsolutePosition(0);
+        s.setFieldText("SECOND");
+        s.SaveRecord();
+    });
+    ASSERT_EQ(ui.messages.size(), 1u);
+    EXPECT_TRUE(ui.messages[0].text.startsWith("Data error event hit err:"));
+}
+
+} // namespace
