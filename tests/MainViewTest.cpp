@@ -10,6 +10,7 @@
 #include <QInputDialog>
 #include <QLabel>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QMenu>
 #include <QPushButton>
 #include <QTemporaryDir>
@@ -147,6 +148,33 @@ private slots:
         button("Add")->trigger();
         QCOMPARE(view()->findChild<QLabel*>("panel3")->text(), QStringLiteral("Total Taglines: 6 "));
         QCOMPARE(view()->findChild<QLineEdit*>("txtTagline")->text(), QStringLiteral("first"));
+    }
+
+    void namesManagerChoiceReachesPanelAndSignature() {
+        button("Name")->trigger();
+        QWidget* names = nullptr;
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (w->objectName() == "frmNames" && w->isVisible())
+                names = w;
+        QVERIFY(names);
+        QCOMPARE(names->windowTitle(), QStringLiteral("Names Manager"));
+        auto* text = names->findChild<QLineEdit*>("txtName");
+        QCOMPARE(text->text(), QStringLiteral("Enter a name here"));
+        text->clear();
+        QTest::keyClicks(text, "Grace Hopper");
+        names->findChild<QPushButton*>("cmdAdd")->click();
+        QVERIFY(!names->findChild<QPushButton*>("cmdAdd")->isEnabled());
+        auto* list = names->findChild<QListWidget*>("lstName");
+        QCOMPARE(list->count(), 2); // the empty entry of the new file, and the name
+        QListWidgetItem* grace = list->findItems("Grace Hopper", Qt::MatchExactly).value(0);
+        QVERIFY(grace);
+        QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualItemRect(grace).center());
+        QCOMPARE(view()->findChild<QLabel*>("panel1")->text(), QStringLiteral("Grace Hopper"));
+        names->findChild<QPushButton*>("cmdClose")->click();
+        QTRY_VERIFY(!names->isVisible());
+        QCOMPARE(read("Names.dat"), crlf({"", "Grace Hopper"}));
+        button("Generate")->trigger();
+        QVERIFY(read("SIGNATURE.SIG").startsWith("\r\nGrace Hopper     \r\n"));
     }
 
     void randomButtonLightsItsTwinAndWritesTheFile() {

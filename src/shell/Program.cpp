@@ -13,7 +13,8 @@ constexpr int HelpContents = 3;
 
 Program::Program(Dependencies d)
     : m_ui(d.ui), m_clock(d.clock), m_random(d.random), m_appFolder(std::move(d.appFolder)),
-      m_openStore(std::move(d.openStore)) {}
+      m_openStore(std::move(d.openStore)), m_names(namesConfig(), m_state, m_ui, m_appFolder),
+      m_emails(emailConfig(), m_state, m_ui, m_appFolder) {}
 
 Program::~Program() {
     if (m_store)
@@ -205,6 +206,22 @@ void Program::TheEnd() {
         return;
     TotalRecords();
     WriteSettings();
+}
+
+void Program::openList(ListManager& list) {
+    RememberStatic();
+    if (m_ui.isWindowOpen(list.config().window))
+        return m_ui.showWindow(list.config().window);
+    list.Load();
+    m_ui.showWindow(list.config().window);
+}
+
+void Program::Names() {
+    openList(m_names);
+}
+
+void Program::Email() {
+    openList(m_emails);
 }
 
 void Program::DoHelp() {

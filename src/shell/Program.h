@@ -3,6 +3,7 @@
 #include "Clock.h"
 #include "MainState.h"
 #include "UiPort.h"
+#include "lists/ListManager.h"
 #include "store/TaglineStore.h"
 
 #include <QString>
@@ -101,9 +102,13 @@ public:
     void RememberRandomCommand();
     void RefreshTaglinesCommand();
 
+    // Name and e-mail address lists.
+    void Names();
+    void Email();
+    ListManager& names() { return m_names; }
+    ListManager& emails() { return m_emails; }
+
     // Commands whose windows and runs come later; they do nothing yet.
-    void Names() {}
-    void Email() {}
     void SearchTaglines() {}
     void ReplaceText() {}
     void AddFilter() {}
@@ -138,6 +143,7 @@ private:
     std::optional<QString> currentTagline() const;
     void setModeButtons(const QString& litKey);
     void enterMode(const QString& modeText, bool* flag);
+    void openList(ListManager& list);
 
     UiPort& m_ui;
     Clock& m_clock;
@@ -146,5 +152,7 @@ private:
     StoreOpener m_openStore;
     MainState m_state;
     std::unique_ptr<TaglineStore> m_store;
+    ListManager m_names;
+    ListManager m_emails;
     bool m_closing = false;
 };

@@ -187,14 +187,35 @@ void QtUiPort::showWindow(Window window) {
         m_about->raise();
         m_about->activateWindow();
         break;
+    case Window::Names:
+    case Window::Email: {
+        QPointer<ListManagerView>& view = listView(window);
+        if (!view) {
+            ListManager& manager = window == Window::Names ? m_program->names() : m_program->emails();
+            view = new ListManagerView(manager, [this] { render(); });
+            centreOnScreen(view);
+        }
+        view->show();
+        view->raise();
+        view->activateWindow();
+        break;
+    }
     default:
         break;
     }
 }
 
+QPointer<ListManagerView>& QtUiPort::listView(Window window) {
+    return window == Window::Names ? m_names : m_emails;
+}
+
 void QtUiPort::closeWindow(Window window) {
     QWidget* target = nullptr;
     switch (window) {
+    case Window::Names:
+    case Window::Email:
+        target = listView(window);
+        break;
     case Window::Splash:
         target = m_splash;
         break;
@@ -221,15 +242,23 @@ bool QtUiPort::isWindowOpen(Window window) const {
         return m_main && m_main->isVisible();
     case Window::About:
         return m_about && m_about->isVisible();
+    case Window::Names:
+        return m_names && m_names->isVisible();
+    case Window::Email:
+        return m_emails && m_emails->isVisible();
     default:
         return false;
     }
 }
 
 void QtUiPort::setFocus(const QString& control) {
-    if (m_main)
-        if (QWidget* widget = m_main->control(control))
-            widget->setFocus();
+    // The control of the active window by that name, or else the main window's.
+    QWidget* window = QApplication::activeWindow();
+    QWidget* widget = window ? window->findChild<QWidget*>(control) : nullptr;
+    if (!widget && m_main)
+        widget = m_main->control(control);
+    if (widget)
+        widget->setFocus();
 }
 
 void QtUiPort::selectAllOfFocused() {

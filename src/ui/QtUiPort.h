@@ -1,5 +1,6 @@
 #pragma once
 
+#include "ListManagerView.h"
 #include "MainView.h"
 #include "SmallWindows.h"
 #include "shell/UiPort.h"
@@ -39,12 +40,15 @@ public:
 private:
     QWidget* activeParent() const;
     MainView* ensureMain();
+    QPointer<ListManagerView>& listView(Window window);
 
     Program* m_program = nullptr;
     QPointer<MainView> m_main;
     QPointer<SplashView> m_splash;
     QPointer<AboutView> m_about;
     QPointer<HelpView> m_help;
+    QPointer<ListManagerView> m_names;
+    QPointer<ListManagerView> m_emails;
     QTimer m_timer;
     bool m_hourglass = false;
 };

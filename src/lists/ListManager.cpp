@@ -1,0 +1,130 @@
+#include "ListManager.h"
+
+#include "shell/MainState.h"
+#include "shell/TextFile.h"
+
+#include <QCollator>
+#include <QDir>
+#include <algorithm>
+
+const ListConfig& namesConfig() {
+    static const ListConfig config{Window::Names,
+                                   QStringLiteral("frmNames"),
+                                   QStringLiteral("Names Manager"),
+                                   QStringLiteral("txtName"),
+                                   QStringLiteral("Enter a name here"),
+                                   QStringLiteral("lstName"),
+                                   QStringLiteral("Names.dat"),
+                                   1,
+                                   QStringLiteral("Name Not Chosen "),
+                                   QStringLiteral("The list of names")};
+    return config;
+}
+
+const ListConfig& emailConfig() {
+    static const ListConfig config{Window::Email,
+                                   QStringLiteral("frmEmail"),
+                                   QStringLiteral("E-mail Addresses Manager"),
+                                   QStringLiteral("txtEmail"),
+                                   QStringLiteral("Enter a  new E-mail Address here"),
+                                   QStringLiteral("lstEmail"),
+                                   QStringLiteral("Email.dat"),
+                                   2,
+                                   QStringLiteral("Email Address Not Chosen "),
+                                   QStringLiteral("The list of e-mail addresses")};
+    return config;
+}
+
+ListManager::ListManager(const ListConfig& config, MainState& state, UiPort& ui, const QString& appFolder)
+    : m_config(config), m_state(state), m_ui(ui), m_appFolder(appFolder) {}
+
+qsizetype ListManager::sortedPlace(const QStringList& entries, const QString& entry) {
+    static const QCollator collator = [] {
+        QCollator c;
+        c.setCaseSensitivity(Qt::CaseInsensitive);
+        return c;
+    }();
+    const auto at = std::upper_bound(entries.begin(), entries.end(), entry,
+                                     [](const QString& a, const QString& b) { return collator.compare(a, b) < 0; });
+    return at - entries.begin();
+}
+
+QString ListManager::filePath() const {
+    return QDir(m_appFolder).filePath(m_config.fileName);
+}
+
+QString& ListManager::panel() {
+    return m_state.panel(m_config.panel);
+}
+
+void ListManager::Load() {
+    m_entries.clear();
+    m_selected = -1;
+    m_text = m_config.initialText;
+    m_addEnabled = true;
+    m_removeEnabled = true;
+    TextFile::ReadResult file = TextFile::read(filePath());
+    if (!file.exists) {
+        TextFile::write(filePath(), {QString()});
+        file = TextFile::read(filePath());
+    }
+    for (const QString& line : file.lines)
+        m_entries.insert(sortedPlace(m_entries, line), line);
+}
+
+void ListManager::textChanged(const QString& text) {
+    m_text = text;
+    m_addEnabled = !text.isEmpty();
+}
+
+void ListManager::textGotFocus() {
+    m_ui.selectAllOfFocused();
+}
+
+void ListManager::Add() {
+    m_entries.insert(sortedPlace(m_entries, m_text), m_text);
+    m_selected = -1;
+    textChanged(QString());
+    m_ui.setFocus(m_config.textBoxName);
+}
+
+void ListManager::Choose(int index) {
+    m_selected = index >= 0 && index < m_entries.size() ? index : -1;
+    m_removeEnabled = m_selected >= 0;
+    if (m_selected >= 0)
+        panel() = m_entries[m_selected];
+    else
+        m_ui.beep();
+}
+
+void ListManager::Remove() {
+    if (m_selected >= 0) {
+        if (m_entries[m_selected] == panel())
+            panel() = m_config.notChosen;
+        m_entries.removeAt(m_selected);
+        m_selected = -1;
+    } else {
+        m_ui.beep();
+    }
+    m_removeEnabled = m_selected >= 0;
+}
+
+void ListManager::Clear() {
+    m_entries.clear();
+    m_selected = -1;
+    m_removeEnabled = false;
+    panel() = m_config.notChosen;
+}
+
+void ListManager::Exit() {
+    QString why;
+    if (!TextFile::write(filePath(), m_entries, &why)) {
+        m_ui.messageBox(QStringLiteral("%1 was not saved to %2: %3\n\nThe window stays open so that nothing is lost.")
+                            .arg(m_config.what, m_config.fileName, why),
+                        MsgStyle::Exclamation, m_config.caption);
+        return;
+    }
+    if (m_entries.isEmpty())
+        panel() = m_config.notChosen;
+    m_ui.closeWindow(m_config.window);
+}

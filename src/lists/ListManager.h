@@ -1,0 +1,68 @@
+#pragma once
+
+#include "shell/UiPort.h"
+
+#include <QString>
+#include <QStringList>
+
+struct MainState;
+
+// What tells the names manager and the e-mail manager apart.
+struct ListConfig {
+    Window window;
+    QString windowName; // frmNames, frmEmail
+    QString caption;
+    QString textBoxName;
+    QString initialText;
+    QString listName;
+    QString fileName;
+    int panel;
+    QString notChosen;
+    QString what; // how a message names the list
+};
+
+const ListConfig& namesConfig();
+const ListConfig& emailConfig();
+
+// The entries of a list file in display order: sorted without regard to case by the locale's
+// collation, the way a sorted list box keeps them.
+class ListManager {
+public:
+    ListManager(const ListConfig& config, MainState& state, UiPort& ui, const QString& appFolder);
+
+    const ListConfig& config() const { return m_config; }
+    const QStringList& entries() const { return m_entries; }
+    int selected() const { return m_selected; }
+    const QString& text() const { return m_text; }
+    bool addEnabled() const { return m_addEnabled; }
+    bool removeEnabled() const { return m_removeEnabled; }
+
+    // Every load of the window.
+    void Load();
+    void textChanged(const QString& text);
+    void textGotFocus();
+    void Add();
+    // A click on the list; -1 when the click selected nothing.
+    void Choose(int index);
+    void Remove();
+    void Clear();
+    // Writes the file and closes the window; a file that cannot be written keeps the window open.
+    void Exit();
+
+    // Where an entry goes among sorted entries: after every entry that sorts equal to it.
+    static qsizetype sortedPlace(const QStringList& entries, const QString& entry);
+
+private:
+    QString filePath() const;
+    QString& panel();
+
+    const ListConfig& m_config;
+    MainState& m_state;
+    UiPort& m_ui;
+    QString m_appFolder;
+    QStringList m_entries;
+    int m_selected = -1;
+    QString m_text;
+    bool m_addEnabled = true;
+    bool m_removeEnabled = true;
+};

@@ -1,0 +1,143 @@
+#include "ListManagerView.h"
+
+#include "Look.h"
+#include "lists/ListManager.h"
+
+#include <QEvent>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
+
+namespace {
+
+struct Places {
+    int width, height;
+    QRect text, list;
+    QRect add, remove, clear, exit;
+};
+
+// Places in twips, as the two windows are laid out.
+Places placesFor(Window window) {
+    if (window == Window::Names)
+        return {6000,
+                2595,
+                twipsRect(180, 240, 4275, 375),
+                twipsRect(180, 780, 4275, 1620),
+                twipsRect(4740, 240, 1095, 435),
+                twipsRect(4740, 840, 1095, 435),
+                twipsRect(4740, 1440, 1095, 435),
+                twipsRect(4740, 2040, 1095, 375)};
+    return {7065,
+            2595,
+            twipsRect(120, 180, 5355, 375),
+            twipsRect(120, 780, 5355, 1620),
+            twipsRect(5820, 180, 1035, 435),
+            twipsRect(5820, 750, 1035, 435),
+            twipsRect(5820, 1340, 1035, 435),
+            twipsRect(5820, 1920, 1035, 435)};
+}
+
+} // namespace
+
+ListManagerView::ListManagerView(ListManager& manager, std::function<void()> changed)
+    : m_manager(manager), m_changed(std::move(changed)) {
+    const ListConfig& config = manager.config();
+    const Places places = placesFor(config.window);
+    setObjectName(config.windowName);
+    setWindowTitle(config.caption);
+    setWindowIcon(QIcon(QStringLiteral(":/icons/quillory.png")));
+    setWindowFlags(Qt::Window | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint |
+                   Qt::CustomizeWindowHint);
+    setAttribute(Qt::WA_DeleteOnClose);
+    setFixedSize(px(places.width), px(places.height));
+
+    m_text = new QLineEdit(this);
+    m_text->setObjectName(config.textBoxName);
+    m_text->setAccessibleName(config.window == Window::Names ? QStringLiteral("New name")
+                                                             : QStringLiteral("New e-mail address"));
+    m_text->setGeometry(places.text);
+    m_text->setFont(sansFont(9.75));
+    setTextColour(m_text, Colour::Navy, Colour::LightGrey);
+    m_text->installEventFilter(this);
+    connect(m_text, &QLineEdit::textChanged, this, [this](const QString& text) {
+        if (text != m_manager.text())
+            m_manager.textChanged(text);
+        after();
+    });
+    connect(m_text, &QLineEdit::returnPressed, this, [this] {
+        if (m_manager.addEnabled()) {
+            m_manager.Add();
+            after();
+        }
+    });
+
+    m_list = new QListWidget(this);
+    m_list->setObjectName(config.listName);
+    m_list->setAccessibleName(config.window == Window::Names ? QStringLiteral("Names")
+                                                             : QStringLiteral("E-mail addresses"));
+    m_list->setGeometry(places.list);
+    m_list->setFont(sansFont(9.75));
+    connect(m_list, &QListWidget::itemClicked, this, [this] {
+        m_manager.Choose(m_list->currentRow());
+        after();
+    });
+    connect(m_list, &QListWidget::itemActivated, this, [this] {
+        m_manager.Choose(m_list->currentRow());
+        after();
+    });
+
+    auto button = [this](const QString& name, const QString& caption, const QRect& place, void (ListManager::*op)()) {
+        auto* b = new QPushButton(caption, this);
+        b->setObjectName(name);
+        b->setGeometry(place);
+        b->setFont(sansFont(9.75, true));
+        connect(b, &QPushButton::clicked, this, [this, op] {
+            (m_manager.*op)();
+            after();
+        });
+        return b;
+    };
+    m_add = button(QStringLiteral("cmdAdd"), QStringLiteral("&Add"), places.add, &ListManager::Add);
+    m_remove = button(QStringLiteral("cmdRemove"), QStringLiteral("&Remove"), places.remove, &ListManager::Remove);
+    m_clear = button(QStringLiteral("cmdClear"), QStringLiteral("&Clear"), places.clear, &ListManager::Clear);
+    m_exit = button(QStringLiteral("cmdClose"), QStringLiteral("E&xit"), places.exit, &ListManager::Exit);
+    render();
+}
+
+void ListManagerView::after() {
+    render();
+    if (m_changed)
+        m_changed();
+}
+
+void ListManagerView::render() {
+    if (m_text->text() != m_manager.text()) {
+        const QSignalBlocker quiet(m_text);
+        m_text->setText(m_manager.text());
+    }
+    QStringList shown;
+    for (int i = 0; i < m_list->count(); ++i)
+        shown << m_list->item(i)->text();
+    if (shown != m_manager.entries()) {
+        const QSignalBlocker quiet(m_list);
+        m_list->clear();
+        m_list->addItems(m_manager.entries());
+    }
+    if (m_list->currentRow() != m_manager.selected()) {
+        const QSignalBlocker quiet(m_list);
+        m_list->setCurrentRow(m_manager.selected());
+        if (m_manager.selected() < 0)
+            m_list->clearSelection();
+    }
+    m_add->setEnabled(m_manager.addEnabled());
+    m_remove->setEnabled(m_manager.removeEnabled());
+}
+
+bool ListManagerView::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == m_text && event->type() == QEvent::FocusIn) {
+        // After the focus change has settled, so that the selection sticks.
+        QMetaObject::invokeMethod(
+            this, [this] { m_manager.textGotFocus(); }, Qt::QueuedConnection);
+    }
+    return QWidget::eventFilter(watched, event);
+}

@@ -1,0 +1,32 @@
+#pragma once
+
+#include <QWidget>
+#include <functional>
+
+class ListManager;
+class QLineEdit;
+class QListWidget;
+class QPushButton;
+
+// frmNames and frmEmail: one view over a ListManager, laid out by the manager's kind.
+class ListManagerView : public QWidget {
+public:
+    // `changed` runs after every event, so that the main window shows a new choice at once.
+    ListManagerView(ListManager& manager, std::function<void()> changed);
+    void render();
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void after();
+
+    ListManager& m_manager;
+    std::function<void()> m_changed;
+    QLineEdit* m_text;
+    QListWidget* m_list;
+    QPushButton* m_add;
+    QPushButton* m_remove;
+    QPushButton* m_clear;
+    QPushButton* m_exit;
+};

@@ -1,0 +1,150 @@
+#include "Fixture.h"
+
+#include <QDir>
+#include <QFile>
+
+namespace {
+
+class Lists : public ProgramFixture {
+protected:
+    void SetUp() override {
+        ProgramFixture::SetUp();
+        startUp();
+    }
+    ListManager& names() { return program->names(); }
+};
+
+TEST_F(Lists, AMissingFileIsCreatedWithOneEmptyLineWhateverTheCurrentFolder) {
+    for (const ListConfig* config : {&namesConfig(), &emailConfig()}) {
+        SCOPED_TRACE(config->fileName.toStdString());
+        QDir::setCurrent(QDir::tempPath());
+        if (config->window == Window::Names)
+            program->toolbarClicked("Name");
+        else
+            program->menuClicked("mnuEmail");
+        ListManager& list = config->window == Window::Names ? program->names() : program->emails();
+        EXPECT_EQ(readFile(config->fileName), "\r\n");
+        EXPECT_EQ(list.entries(), QStringList({""}));
+        EXPECT_EQ(list.text(), config->initialText);
+        EXPECT_TRUE(list.addEnabled() && list.removeEnabled());
+        EXPECT_TRUE(ui.isWindowOpen(config->window));
+        EXPECT_TRUE(program->state().run.staticFlag);
+    }
+}
+
+TEST_F(Lists, EntriesAreSortedWithoutRegardToCaseAndKeptExactly) {
+    writeFile("Names.dat", crlf({"bob", "Alice", " carol", "alice", "Bob"}));
+    program->Names();
+    EXPECT_EQ(names().entries(), QStringList({" carol", "Alice", "alice", "bob", "Bob"}));
+    names().textChanged("BETTY");
+    names().Add();
+    names().textChanged("alice");
+    names().Add();
+    EXPECT_EQ(names().entries(), QStringList({" carol", "Alice", "alice", "alice", "BETTY", "bob", "Bob"}))
+        << "duplicates are kept";
+    EXPECT_EQ(names().text(), "");
+    EXPECT_FALSE(names().addEnabled());
+    EXPECT_EQ(ui.focused.back(), "txtName");
+}
+
+TEST_F(Lists, AddRightAfterOpeningAddsTheInitialText) {
+    writeFile("Names.dat", crlf({"Zed"}));
+    program->Names();
+    names().Add();
+    EXPECT_EQ(names().entries(), QStringList({"Enter a name here", "Zed"}));
+}
+
+TEST_F(Lists, ChoosingAndRemovingFollowThePanel) {
+    writeFile("Names.dat", crlf({"Ann", "Bea", "Cy"}));
+    program->Names();
+    names().Choose(1);
+    EXPECT_EQ(program->state().window.panel[1], "Bea");
+    EXPECT_TRUE(names().removeEnabled());
+
+    names().Choose(0);
+    names().Choose(2);
+    program->state().panel(1) = "Bea";
+    names().Remove(); // not the chosen one
+    EXPECT_EQ(program->state().window.panel[1], "Bea");
+    EXPECT_FALSE(names().removeEnabled());
+
+    names().Choose(1);
+    names().Remove(); // the chosen one
+    EXPECT_EQ(program->state().window.panel[1], "Name Not Chosen ");
+    EXPECT_EQ(names().entries(), QStringList({"Ann"}));
+
+    const int beeps = ui.beeps;
+    names().Remove();
+    names().Choose(-1);
+    EXPECT_EQ(ui.beeps, beeps + 2);
+    EXPECT_FALSE(names().removeEnabled());
+}
+
+TEST_F(Lists, ChoosingTheEmptyEntryLeavesTheNameEmptyInTheSignature) {
+    program->Names();
+    names().Choose(0);
+    program->GenerateTagline();
+    EXPECT_TRUE(readFile("SIGNATURE.SIG").startsWith("\r\n     \r\nYour E-mail Address\r\n"));
+}
+
+TEST_F(Lists, ClearThenExitWritesAnEmptyFileAndCloses) {
+    writeFile("Email.dat", crlf({"a@example.org"}));
+    program->Email();
+    program->emails().Clear();
+    EXPECT_EQ(program->state().window.panel[2], "Email Address Not Chosen ");
+    program->emails().Exit();
+    EXPECT_EQ(readFile("Email.dat"), "");
+    EXPECT_FALSE(ui.isWindowOpen(Window::Email));
+}
+
+TEST_F(Lists, ExitWritesTheListSortedAndTheNextOpeningReadsItAgain) {
+    writeFile("Names.dat", crlf({"b"}));
+    program->Names();
+    names().textChanged("A");
+    names().Add();
+    names().Exit();
+    EXPECT_EQ(readFile("Names.dat"), crlf({"A", "b"}));
+
+    writeFile("Names.dat", crlf({"changed outside"}));
+    program->Names();
+    EXPECT_EQ(names().entries(), QStringList({"changed outside"}));
+    program->Names(); // already open: not read again
+    names().textChanged("typed");
+    names().Add();
+    program->Names();
+    EXPECT_EQ(names().entries().size(), 2);
+}
+
+TEST_F(Lists, TheCloseBoxWritesNothing) {
+    writeFile("Names.dat", crlf({"kept"}));
+    program->Names();
+    names().Clear();
+    ui.closeWindow(Window::Names);
+    EXPECT_EQ(readFile("Names.dat"), crlf({"kept"}));
+    EXPECT_EQ(program->state().window.panel[1], "Name Not Chosen ") << "the choice made stays";
+}
+
+TEST_F(Lists, AFileThatCannotBeWrittenIsReportedAndTheWindowStays) {
+    writeFile("Names.dat", crlf({"old"}));
+    QFile::setPermissions(path("Names.dat"), QFile::ReadOwner);
+    program->Names();
+    names().textChanged("new");
+    names().Add();
+    names().Exit();
+    ASSERT_EQ(ui.messages.size(), 1u);
+    EXPECT_EQ(ui.messages[0].style, MsgStyle::Exclamation);
+    EXPECT_TRUE(ui.messages[0].text.contains("not saved"));
+    EXPECT_TRUE(ui.isWindowOpen(Window::Names));
+    EXPECT_EQ(names().entries(), QStringList({"new", "old"}));
+    EXPECT_EQ(readFile("Names.dat"), crlf({"old"}));
+}
+
+TEST_F(Lists, ManagersCloseWithTheMainWindow) {
+    program->Names();
+    program->Email();
+    program->Exit();
+    EXPECT_FALSE(ui.isWindowOpen(Window::Names));
+    EXPECT_FALSE(ui.isWindowOpen(Window::Email));
+}
+
+} // namespace
