@@ -94,8 +94,6 @@ SqliteTaglineStore::SqliteTaglineStore(sqlite3* db) : m_db(db) {
     sqlite3_busy_timeout(m_db, BusyTimeoutMs);
     // The rollback journal works on network shares, where a write-ahead log does not.
     sqlite3_exec(m_db, "PRAGMA journal_mode=DELETE", nullptr, nullptr, nullptr);
-    // Reading through a memory map saves a copy of every page on the full scans of a search.
-    sqlite3_exec(m_db, "PRAGMA mmap_size=1073741824", nullptr, nullptr, nullptr);
     Statement check(m_db, "SELECT Tagline FROM Query LIMIT 0");
     m_selectText = std::make_unique<Statement>(m_db, "SELECT Tagline FROM Taglines WHERE id = ?");
     m_selectByKey = std::make_unique<Statement>(m_db, "SELECT id, Tagline FROM Taglines WHERE Key = ?");
