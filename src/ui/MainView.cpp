@@ -69,6 +69,7 @@ MainView::MainView(Program& program) : m_program(program) {
     setWindowIcon(QIcon(QStringLiteral(":/icons/quillory.png")));
     setFont(sansFont(8.25, true));
     setAttribute(Qt::WA_DeleteOnClose);
+    setWindowFlag(Qt::WindowMaximizeButtonHint, false);
 
     buildMenus();
     auto* client = new QWidget(this);
@@ -320,6 +321,11 @@ void MainView::render() {
         m_panels[i]->setText(state.window.panel[i]);
     m_panels[4]->setVisible(state.window.panel4Visible);
 
+    if (state.window.delayBoxVisible && !m_delayBox->isVisible()) {
+        // Shown by the Delay button: ready for typing, and leaving it sets the delay.
+        m_delayBox->setVisible(true);
+        m_delayBox->setFocus();
+    }
     m_delayBox->setVisible(state.window.delayBoxVisible);
     if (m_delayBox->currentText() != state.window.delayBoxText)
         m_delayBox->setEditText(state.window.delayBoxText);
