@@ -59,6 +59,12 @@ private:
         return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<missing>");
     }
     MainView* view() const { return ui->mainView(); }
+    static QWidget* shownWindow(const QString& name) {
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (w->objectName() == name && w->isVisible())
+                return w;
+        return nullptr;
+    }
     QAction* button(const QString& key) const {
         return view()->findChild<QToolBar*>("Toolbar1")->findChild<QAction*>(key);
     }
@@ -117,10 +123,7 @@ private slots:
 
     void menuItemReachesItsOperation() {
         item("mnuAbout")->trigger();
-        QWidget* found = nullptr;
-        for (QWidget* w : QApplication::topLevelWidgets())
-            if (w->objectName() == "frmAbout" && w->isVisible())
-                found = w;
+        QWidget* found = shownWindow("frmAbout");
         QVERIFY(found);
         QTest::keyClick(found->findChild<QPushButton*>("cmdDone"), Qt::Key_Return);
         QTRY_VERIFY(!found->isVisible());
@@ -152,10 +155,7 @@ private slots:
 
     void namesManagerChoiceReachesPanelAndSignature() {
         button("Name")->trigger();
-        QWidget* names = nullptr;
-        for (QWidget* w : QApplication::topLevelWidgets())
-            if (w->objectName() == "frmNames" && w->isVisible())
-                names = w;
+        QWidget* names = shownWindow("frmNames");
         QVERIFY(names);
         QCOMPARE(names->windowTitle(), QStringLiteral("Names Manager"));
         auto* text = names->findChild<QLineEdit*>("txtName");

@@ -83,12 +83,13 @@ QString QtUiPort::qtFilter(const QString& filter) {
     return entries.join(QStringLiteral(";;"));
 }
 
-std::optional<QString> QtUiPort::saveFileDialog(const FileDialogRequest& request) {
-    QFileDialog dialog(activeParent(), request.title, QDir::currentPath(), qtFilter(request.filter));
-    dialog.setObjectName(QStringLiteral("saveDialog"));
-    dialog.setAcceptMode(QFileDialog::AcceptSave);
-    dialog.setFileMode(QFileDialog::AnyFile);
-    if (!(request.flags & 0x2))
+namespace {
+std::optional<QString> runFileDialog(QWidget* parent, const FileDialogRequest& request, bool save) {
+    QFileDialog dialog(parent, request.title, QDir::currentPath(), QtUiPort::qtFilter(request.filter));
+    dialog.setObjectName(save ? QStringLiteral("saveDialog") : QStringLiteral("openDialog"));
+    dialog.setAcceptMode(save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
+    dialog.setFileMode(save ? QFileDialog::AnyFile : QFileDialog::ExistingFile);
+    if (save && !(request.flags & 0x2))
         dialog.setOption(QFileDialog::DontConfirmOverwrite);
     const QStringList filters = dialog.nameFilters();
     if (request.filterIndex >= 1 && request.filterIndex <= filters.size())
@@ -99,20 +100,14 @@ std::optional<QString> QtUiPort::saveFileDialog(const FileDialogRequest& request
         return std::nullopt;
     return dialog.selectedFiles().constFirst();
 }
+} // namespace
+
+std::optional<QString> QtUiPort::saveFileDialog(const FileDialogRequest& request) {
+    return runFileDialog(activeParent(), request, true);
+}
 
 std::optional<QString> QtUiPort::openFileDialog(const FileDialogRequest& request) {
-    QFileDialog dialog(activeParent(), request.title, QDir::currentPath(), qtFilter(request.filter));
-    dialog.setObjectName(QStringLiteral("openDialog"));
-    dialog.setAcceptMode(QFileDialog::AcceptOpen);
-    dialog.setFileMode(QFileDialog::ExistingFile);
-    const QStringList filters = dialog.nameFilters();
-    if (request.filterIndex >= 1 && request.filterIndex <= filters.size())
-        dialog.selectNameFilter(filters[request.filterIndex - 1]);
-    if (!request.initialName.isEmpty())
-        dialog.selectFile(request.initialName);
-    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
-        return std::nullopt;
-    return dialog.selectedFiles().constFirst();
+    return runFileDialog(activeParent(), request, false);
 }
 
 void QtUiPort::yield() {
