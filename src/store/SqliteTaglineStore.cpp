@@ -5,6 +5,7 @@
 #include "StoreError.h"
 
 #include <QFile>
+#include <QFileInfo>
 #include <algorithm>
 #include <sqlite3.h>
 #include <unordered_set>
@@ -80,7 +81,7 @@ std::unique_ptr<SqliteTaglineStore> SqliteTaglineStore::open(const QString& path
     if (rc != SQLITE_OK) {
         const QString why = QString::fromUtf8(db ? sqlite3_errmsg(db) : sqlite3_errstr(rc));
         sqlite3_close(db);
-        throw StoreError(ErrorNo::CannotOpen, path + QStringLiteral(": ") + why);
+        throw StoreError(ErrorNo::CannotOpen, QFileInfo(path).absoluteFilePath() + QStringLiteral(": ") + why);
     }
     try {
         return std::unique_ptr<SqliteTaglineStore>(new SqliteTaglineStore(db));
