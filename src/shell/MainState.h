@@ -50,7 +50,6 @@ struct WindowState {
     QString lblFilter;
     bool minimized = false;
     int searchTotal = 0;
-    int timerInterval = 10000;
 };
 
 struct MainState {

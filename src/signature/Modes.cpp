@@ -24,10 +24,8 @@ void Program::enterMode(const QString& modeText, bool* flag) {
     run.modeText = modeText;
     run.randomFlag = run.staticFlag = run.disableFlag = false;
     *flag = true;
-    if (flag == &run.randomFlag) {
-        m_state.window.timerInterval = 1;
+    if (flag == &run.randomFlag)
         m_ui.setTimerInterval(1);
-    }
     run.delayValue = m_state.window.delayBoxText;
     m_state.window.delayBoxVisible = false;
     setModeButtons(flag == &run.randomFlag ? "Random" : flag == &run.staticFlag ? "Static" : "Disable");

@@ -30,14 +30,10 @@ int Program::ticksNeeded() const {
 void Program::Timer1Tick() {
     if (!m_ui.isWindowOpen(Window::Main) || !m_state.run.randomFlag)
         return;
-    WindowState& window = m_state.window;
-    window.timerInterval = 10000;
     m_ui.setTimerInterval(10000);
     const int needed = ticksNeeded();
-    if (needed == 0) {
-        window.timerInterval = 3000;
+    if (needed == 0)
         m_ui.setTimerInterval(3000);
-    }
     RunState& run = m_state.run;
     if (needed == 0 || run.tickCounter >= needed) {
         int p = 0;
