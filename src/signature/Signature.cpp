@@ -36,11 +36,12 @@ void Program::GenerateTagline() {
 }
 
 void Program::Save() {
-    const auto path = m_ui.saveFileDialog(
-        {QStringLiteral("Save A Signature"),
-         QStringLiteral("Signature (*.sig)|*.sig|Text Files (*.txt)|*.txt|Eudora (signatur.pce)|signatur.pce|All Files "
-                        "(*.*)|*.*"),
-         2050});
+    FileDialogRequest request;
+    request.title = QStringLiteral("Save A Signature");
+    request.filter = QStringLiteral(
+        "Signature (*.sig)|*.sig|Text Files (*.txt)|*.txt|Eudora (signatur.pce)|signatur.pce|All Files (*.*)|*.*");
+    request.flags = 2050; // ask before overwriting; the folder must exist
+    const auto path = m_ui.saveFileDialog(request);
     if (!path) {
         if (m_store)
             m_store->MoveLast();

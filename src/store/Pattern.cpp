@@ -68,7 +68,8 @@ Pattern::Pattern(const QString& pattern) {
         size_t star = folded.find('*', start);
         if (star == std::string::npos)
             star = folded.size();
-        Piece piece{folded.substr(start, star - start)};
+        Piece piece;
+        piece.bytes = folded.substr(start, star - start);
         piece.hasAny = piece.bytes.find(AnyOne) != std::string::npos;
         piece.leadingAny = std::min(piece.bytes.find_first_not_of(AnyOne), piece.bytes.size());
         const size_t anchorEnd = piece.bytes.find(AnyOne, piece.leadingAny);
