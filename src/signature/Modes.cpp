@@ -1,7 +1,9 @@
 #include "shell/Program.h"
 #include "store/StoreError.h"
 
+#include <algorithm>
 #include <cmath>
+#include <limits>
 
 namespace {
 const char* const ModeKeys[] = {"Random", "Static", "Disable"};
@@ -65,14 +67,14 @@ void Program::ApplyTaglineMode() {
 int Program::PickRandomTagline() {
     const long long n = keptCount();
     const double r = m_random.next();
-    long long p = static_cast<long long>(std::floor(static_cast<double>(n - 1) * r + 1.0));
-    if (p < 1)
-        p = 1;
+    // A count edited by hand can be any size; p stays a 32-bit number and simply names no record.
+    const double raw = std::floor(static_cast<double>(n - 1) * r + 1.0);
+    const int p = static_cast<int>(std::clamp(raw, 1.0, static_cast<double>(std::numeric_limits<int>::max())));
     TaglineStore& store = requireStore();
     store.MoveLast();
-    m_state.run.pick = static_cast<int>(p);
+    m_state.run.pick = p;
     store.setAbsolutePosition(p);
-    return static_cast<int>(p);
+    return p;
 }
 
 void Program::tellIfPickFailed(const StoreError& error) {
