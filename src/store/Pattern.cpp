@@ -17,10 +17,15 @@ size_t charLength(std::string_view text, size_t pos) {
     return end - pos;
 }
 
+// Text that is not valid UTF-8 is decoded leniently and folded whole.
+std::string foldLeniently(std::string_view utf8) {
+    return QString::fromUtf8(utf8.data(), static_cast<qsizetype>(utf8.size())).toCaseFolded().toStdString();
+}
+
 } // namespace
 
 std::string foldText(QStringView text) {
-    return text.toString().toCaseFolded().toStdString();
+    return foldUtf8(text.toString().toStdString());
 }
 
 std::string foldUtf8(std::string_view utf8) {
@@ -38,12 +43,12 @@ std::string foldUtf8(std::string_view utf8) {
         }
         const int length = c >= 0xF0 ? 4 : c >= 0xE0 ? 3 : c >= 0xC0 ? 2 : 0;
         if (length == 0 || i + static_cast<size_t>(length) > utf8.size())
-            return foldText(QString::fromUtf8(utf8.data(), static_cast<qsizetype>(utf8.size())));
+            return foldLeniently(utf8);
         char32_t code = c & (0x7F >> length);
         for (int k = 1; k < length; ++k) {
             const auto next = static_cast<unsigned char>(utf8[i + static_cast<size_t>(k)]);
             if (!isContinuation(next))
-                return foldText(QString::fromUtf8(utf8.data(), static_cast<qsizetype>(utf8.size())));
+                return foldLeniently(utf8);
             code = (code << 6) | (next & 0x3F);
         }
         const char32_t lower = QChar::toCaseFolded(code);

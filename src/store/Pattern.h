@@ -6,7 +6,7 @@
 #include <vector>
 
 // Folds a text for comparison without regard to letter case (Unicode simple case folding), as
-// UTF-8. Every tagline is compared and matched in this form.
+// UTF-8. Every tagline and pattern is compared and matched in this form, through foldUtf8 alone.
 std::string foldText(QStringView text);
 std::string foldUtf8(std::string_view utf8);
 
