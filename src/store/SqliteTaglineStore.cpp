@@ -183,6 +183,15 @@ void SqliteTaglineStore::fail(int number) const {
     throw StoreError(number, QString::fromUtf8(sqlite3_errmsg(m_db)));
 }
 
+void SqliteTaglineStore::commit() {
+    // A commit that fails leaves the transaction open; end it, so the next action starts clean.
+    if (sqlite3_exec(m_db, "COMMIT", nullptr, nullptr, nullptr) != SQLITE_OK) {
+        const QString why = QString::fromUtf8(sqlite3_errmsg(m_db));
+        sqlite3_exec(m_db, "ROLLBACK", nullptr, nullptr, nullptr);
+        throw StoreError(ErrorNo::EngineFailure, why);
+    }
+}
+
 void SqliteTaglineStore::exec(const char* sql) {
     if (sqlite3_exec(m_db, sql, nullptr, nullptr, nullptr) != SQLITE_OK)
         fail(ErrorNo::EngineFailure);
@@ -266,7 +275,7 @@ void SqliteTaglineStore::loadFolded(bool withText) {
         sqlite3_exec(m_db, "ROLLBACK", nullptr, nullptr, nullptr);
         throw;
     }
-    exec("COMMIT");
+    commit();
     if (!withText)
         std::sort(fresh.ids.begin(), fresh.ids.end());
     fresh.loaded = true;
@@ -381,7 +390,7 @@ RecordId SqliteTaglineStore::storeText(RecordId existing, const QString& text) {
         sqlite3_exec(m_db, "ROLLBACK", nullptr, nullptr, nullptr);
         throw;
     }
-    exec("COMMIT");
+    commit();
     const RecordId id = existing ? existing : sqlite3_last_insert_rowid(m_db);
     setFolded(id, folded);
     m_lastModified = id;

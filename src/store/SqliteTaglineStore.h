@@ -83,6 +83,7 @@ private:
     RecordId storeText(RecordId existing, const QString& text);
     QString readText(RecordId id) const;
     void exec(const char* sql);
+    void commit();
     [[noreturn]] void fail(int number) const;
 
     sqlite3* m_db = nullptr;
