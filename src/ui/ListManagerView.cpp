@@ -86,21 +86,23 @@ ListManagerView::ListManagerView(ListManager& manager, std::function<void()> cha
         after();
     });
 
-    auto button = [this](const QString& name, const QString& caption, const QRect& place, void (ListManager::*op)()) {
+    auto button = [this](const QString& name, const QString& caption, const QRect& place,
+                         std::function<void()> action) {
         auto* b = new QPushButton(caption, this);
         b->setObjectName(name);
         b->setGeometry(place);
         b->setFont(sansFont(9.75, true));
-        connect(b, &QPushButton::clicked, this, [this, op] {
-            (m_manager.*op)();
+        connect(b, &QPushButton::clicked, this, [this, action = std::move(action)] {
+            action();
             after();
         });
         return b;
     };
-    m_add = button(QStringLiteral("cmdAdd"), QStringLiteral("&Add"), places.add, &ListManager::Add);
-    m_remove = button(QStringLiteral("cmdRemove"), QStringLiteral("&Remove"), places.remove, &ListManager::Remove);
-    m_clear = button(QStringLiteral("cmdClear"), QStringLiteral("&Clear"), places.clear, &ListManager::Clear);
-    m_exit = button(QStringLiteral("cmdClose"), QStringLiteral("E&xit"), places.exit, &ListManager::Exit);
+    m_add = button(QStringLiteral("cmdAdd"), QStringLiteral("&Add"), places.add, [this] { m_manager.Add(); });
+    m_remove =
+        button(QStringLiteral("cmdRemove"), QStringLiteral("&Remove"), places.remove, [this] { m_manager.Remove(); });
+    m_clear = button(QStringLiteral("cmdClear"), QStringLiteral("&Clear"), places.clear, [this] { m_manager.Clear(); });
+    m_exit = button(QStringLiteral("cmdClose"), QStringLiteral("E&xit"), places.exit, [this] { m_manager.Exit(); });
     render();
 }
 
