@@ -46,8 +46,6 @@ struct WindowState {
     bool delayBoxVisible = false;
     QString lblDelayMe; // the working delay the timer reads
     QString lblElapsed = QStringLiteral(":05");
-    QString lblContent;
-    QString lblFilter;
     bool minimized = false;
     int searchTotal = 0;
 };
@@ -63,7 +61,6 @@ struct MainState {
 
 // The texts the program shows in fixed places.
 namespace Text {
-inline const QString Quillory = QStringLiteral("Quillory");
 inline const QString RandomMode = QStringLiteral("Random Taglines");
 inline const QString StaticMode = QStringLiteral("Static Tagline");
 inline const QString DisableMode = QStringLiteral("Disable Taglines");

@@ -117,7 +117,7 @@ void MainView::buildToolbar(QWidget* client) {
         const QString key = entry.key;
         connect(action, &QAction::triggered, this, [this, key] {
             m_program.toolbarClicked(key);
-            after();
+            render();
         });
         if (QWidget* button = m_toolbar->widgetForAction(action)) {
             button->setObjectName(QStringLiteral("button_") + key);
@@ -138,7 +138,7 @@ void MainView::buildToolbar(QWidget* client) {
     m_delayBox->setInsertPolicy(QComboBox::NoInsert);
     connect(m_delayBox, &QComboBox::activated, this, [this] {
         m_program.delayBoxChosen(m_delayBox->currentText());
-        after();
+        render();
     });
     m_delayBox->installEventFilter(this);
     m_delayBox->lineEdit()->installEventFilter(this);
@@ -158,7 +158,7 @@ void MainView::buildMenus() {
             const QString name = entry.name;
             connect(action, &QAction::triggered, this, [this, name] {
                 m_program.menuClicked(name);
-                after();
+                render();
             });
             m_menuItems[name] = action;
         }
@@ -196,7 +196,7 @@ void MainView::buildStoreViews(QWidget* client) {
                     return;
                 const long long row = current.row();
                 m_program.storeEvent([row](TaglineStore& s) { s.setAbsolutePosition(row); });
-                after();
+                render();
             });
     connect(m_model, &RecordSetModel::currentRowChanged, this, [this] { render(); });
     auto* erase = new QShortcut(QKeySequence::Delete, m_grid, nullptr, nullptr, Qt::WidgetShortcut);
@@ -204,7 +204,7 @@ void MainView::buildStoreViews(QWidget* client) {
         const QModelIndex current = m_grid->currentIndex();
         if (current.isValid())
             m_model->removeRows(current.row(), 1);
-        after();
+        render();
     });
 
     m_tagline = new QLineEdit(client);
@@ -238,7 +238,7 @@ void MainView::buildStoreViews(QWidget* client) {
         button->setFixedSize(22, px(345) - 4);
         connect(button, &QToolButton::clicked, this, [this, move] {
             m_program.storeEvent(move);
-            after();
+            render();
         });
         row->addWidget(button);
     };
@@ -294,10 +294,6 @@ void MainView::attachStore() {
 
 QWidget* MainView::control(const QString& name) const {
     return findChild<QWidget*>(name);
-}
-
-void MainView::after() {
-    render();
 }
 
 void MainView::render() {

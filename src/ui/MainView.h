@@ -33,7 +33,6 @@ private:
     void buildMenus();
     void buildStoreViews(QWidget* client);
     void buildStatusBar(QWidget* client);
-    void after();
 
     Program& m_program;
     QToolBar* m_toolbar = nullptr;
