@@ -2,7 +2,7 @@
 
 #include "Pattern.h"
 #include "RecordSource.h"
-#include "StoreError.h"
+#include "base/StoreError.h"
 
 #include <QFile>
 #include <QFileInfo>

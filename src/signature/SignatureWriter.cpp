@@ -1,11 +1,16 @@
-#include "shell/Program.h"
-#include "shell/TextFile.h"
-#include "store/StoreError.h"
+#include "SignatureWriter.h"
+
+#include "base/Clock.h"
+#include "base/MainState.h"
+#include "base/StoreError.h"
+#include "base/TextFile.h"
+#include "base/UiPort.h"
+#include "session/StoreSession.h"
 
 #include <QLocale>
 #include <QRegularExpression>
 
-QString Program::dateTimeText() const {
+QString SignatureWriter::dateTimeText() const {
     const QDateTime now = m_clock.now();
     const QLocale locale = QLocale::system();
     QString text = locale.toString(now.date(), QLocale::ShortFormat);
@@ -18,8 +23,8 @@ QString Program::dateTimeText() const {
     return text + QLatin1Char(' ') + locale.toString(now.time(), format.trimmed());
 }
 
-void Program::WriteSignatureFile(const std::optional<QString>& fourthLine) {
-    QString name = m_state.panel(1);
+void SignatureWriter::WriteSignatureFile(const std::optional<QString>& fourthLine) {
+    const QString& name = m_state.panel(1);
     QString dateTime;
     if (m_state.item("mnuDateTime").checked)
         dateTime = dateTimeText();
@@ -31,11 +36,11 @@ void Program::WriteSignatureFile(const std::optional<QString>& fourthLine) {
         throw StoreError(ErrorNo::PathFileAccess, why);
 }
 
-void Program::GenerateTagline() {
-    WriteSignatureFile(m_state.run.disableFlag ? std::nullopt : currentTagline());
+void SignatureWriter::GenerateTagline() {
+    WriteSignatureFile(m_state.run.disableFlag ? std::nullopt : m_session.currentTagline());
 }
 
-void Program::Save() {
+void SignatureWriter::Save() {
     FileDialogRequest request;
     request.title = QStringLiteral("Save A Signature");
     request.filter = QStringLiteral(
@@ -43,8 +48,8 @@ void Program::Save() {
     request.flags = 2050; // ask before overwriting; the folder must exist
     const auto path = m_ui.saveFileDialog(request);
     if (!path) {
-        if (m_store)
-            m_store->MoveLast();
+        if (TaglineStore* store = m_session.store())
+            store->MoveLast();
         return;
     }
     m_state.run.signaturePath = *path;
