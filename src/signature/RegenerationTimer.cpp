@@ -54,9 +54,9 @@ void RegenerationTimer::Timer1Tick() {
             }
             return;
         }
-        m_writer.WriteSignatureFile(p == 10 ? QStringLiteral("Quillory: Hand-crafted using only the finest code.")
-                                            : m_session.requireStore().Tagline());
-        run.tickCounter = 0;
+        if (m_writer.writeAndTell(p == 10 ? QStringLiteral("Quillory: Hand-crafted using only the finest code.")
+                                          : m_session.requireStore().Tagline()))
+            run.tickCounter = 0;
         return;
     }
     if (++run.tickCounter == 100)
