@@ -60,6 +60,12 @@ void StoreSession::TotalRecords() {
         if (error.number() != ErrorNo::NoCurrentRecord)
             return;
     }
+    // A search result that deletions emptied counts 0; seeding it would put the default tagline into a
+    // store that still holds others (and refuse it as a duplicate once it is there).
+    if (!store.storeIsEmpty()) {
+        setCount(0);
+        return;
+    }
     // An empty store gets one tagline, so that every view has something to show.
     store.AddNew();
     giveTaglineFocus();
