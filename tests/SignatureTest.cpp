@@ -1,5 +1,6 @@
 #include "Fixture.h"
 #include "base/StoreError.h"
+#include "store/SqliteTaglineStore.h"
 
 #include <QDir>
 #include <QFile>
@@ -312,8 +313,12 @@ TEST_F(Signature, DateAndTimeLeaveNoTraceOfTheZoneInAnyLocale) {
     const struct {
         const char* locale;
         const char* exact; // where the form is settled enough to pin
-    } cases[] = {{"en_US", "12/13/26 9:30:15 AM"}, {"de_DE", "13.12.26 09:30:15"}, {"es_ES", "13/12/26 9:30:15"},
-                 {"zh_TW", nullptr},                  {"ja_JP", nullptr},          {"bg_BG", nullptr}};
+    } cases[] = {{"en_US", "12/13/26 9:30:15 AM"},
+                 {"de_DE", "13.12.26 09:30:15"},
+                 {"es_ES", "13/12/26 9:30:15"},
+                 {"zh_TW", nullptr},
+                 {"ja_JP", nullptr},
+                 {"bg_BG", nullptr}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.locale);
         program->writer().setLocale(QLocale(c.locale));
@@ -361,6 +366,27 @@ TEST_F(Signature, AFailedWriteIsToldWithPathAndReasonOncePerCommandAndOnceForThe
     QDir().rmdir(path("gone"));
     program->timerTick();
     EXPECT_EQ(ui.messages.size(), 2u) << "a new failure after a success is told again";
+}
+
+TEST_F(Signature, ATickWaitsWhileTheUserIsTypingInTheTaglineBox) {
+    withTaglines(12);
+    startUp();
+    program->delayBoxChosen("0");
+    program->toolbarClicked("Random");
+    program->taglineGotFocus();
+    program->taglineEdited("half typ");
+    clearSignature();
+    random.values = {0.5};
+    program->timerTick();
+    EXPECT_EQ(signature(), "<missing>");
+    auto other = SqliteTaglineStore::open(path("tags.mdb"));
+    other->setRecordSource("SELECT * FROM Query  WHERE Tagline Like '*half*'");
+    other->Refresh();
+    EXPECT_EQ(other->RecordCount(), 0) << "nothing half-typed was saved";
+
+    program->taglineLostFocus();
+    program->timerTick();
+    EXPECT_NE(signature(), "<missing>") << "once the user has left the box the timer goes on";
 }
 
 } // namespace

@@ -44,7 +44,7 @@ long long StoreSession::keptCount() const {
 
 void StoreSession::giveTaglineFocus() {
     m_ui.setFocus(QStringLiteral("txtTagline"));
-    m_state.takeDelayBoxText();
+    m_state.taglineTakesFocus();
 }
 
 void StoreSession::TotalRecords() {
@@ -98,4 +98,14 @@ void StoreSession::storeBusy() {
 
 void StoreSession::currentChanged() {
     m_ui.setMousePointer(Pointer::Default);
+}
+
+bool StoreSession::editInProgress() const {
+    if (!m_state.window.taglineFocused || !m_store)
+        return false;
+    try {
+        return m_store->fieldText() != m_store->Tagline();
+    } catch (const StoreError&) {
+        return !m_store->fieldText().isEmpty();
+    }
 }

@@ -95,7 +95,11 @@ void Program::taglineEdited(const QString& text) {
 }
 
 void Program::taglineGotFocus() {
-    m_state.takeDelayBoxText();
+    m_state.taglineTakesFocus();
+}
+
+void Program::taglineLostFocus() {
+    m_state.window.taglineFocused = false;
 }
 
 void Program::timerTick() {

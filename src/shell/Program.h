@@ -61,6 +61,7 @@ public:
     void storeEvent(const std::function<void(TaglineStore&)>& action);
     void taglineEdited(const QString& text);
     void taglineGotFocus();
+    void taglineLostFocus();
     void timerTick();
     void delayBoxChosen(const QString& text);
     // Runs an operation so that no error escapes it; the program always goes on running.

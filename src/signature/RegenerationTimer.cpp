@@ -42,6 +42,9 @@ void RegenerationTimer::Timer1Tick() {
         m_ui.setTimerInterval(3000);
     RunState& run = m_state.run;
     if (needed == 0 || run.tickCounter >= needed) {
+        // A pick moves the record, and a move saves the edit: a half-typed tagline waits for the user.
+        if (m_session.editInProgress())
+            return;
         int p = 0;
         try {
             p = m_modes.PickRandomTagline();

@@ -347,6 +347,8 @@ bool MainView::eventFilter(QObject* watched, QEvent* event) {
         m_program.taglineGotFocus();
         render();
     }
+    if (watched == m_tagline && event->type() == QEvent::FocusOut)
+        m_program.taglineLostFocus();
     const bool inDelayBox = watched == m_delayBox || watched == m_delayBox->lineEdit();
     if (inDelayBox && event->type() == QEvent::MouseButtonDblClick) {
         m_program.delayBoxChosen(m_delayBox->currentText());
