@@ -136,6 +136,11 @@ void MainView::buildToolbar(QWidget* client) {
     m_delayBox->setFont(sansFont(8.25));
     setTextColour(m_delayBox, Colour::Navy, Qt::white);
     m_delayBox->setInsertPolicy(QComboBox::NoInsert);
+    // The logic holds the box's text as it is typed, so a render never takes a keystroke back.
+    connect(m_delayBox, &QComboBox::editTextChanged, this, [this](const QString& text) {
+        if (!m_rendering)
+            m_program.delayBoxEdited(text);
+    });
     connect(m_delayBox, &QComboBox::activated, this, [this] {
         m_program.delayBoxChosen(m_delayBox->currentText());
         render();
@@ -317,14 +322,15 @@ void MainView::render() {
         m_panels[i]->setText(state.window.panel[i]);
     m_panels[4]->setVisible(state.window.panel4Visible);
 
-    if (state.window.delayBoxVisible && !m_delayBox->isVisible()) {
-        // Shown by the Delay button: ready for typing, and leaving it sets the delay.
-        m_delayBox->setVisible(true);
-        m_delayBox->setFocus();
-    }
-    m_delayBox->setVisible(state.window.delayBoxVisible);
     if (m_delayBox->currentText() != state.window.delayBoxText)
         m_delayBox->setEditText(state.window.delayBoxText);
+    if (state.window.delayBoxVisible && !m_delayBox->isVisible()) {
+        // Shown by the Delay button: ready for typing over, and leaving it sets the delay.
+        m_delayBox->setVisible(true);
+        m_delayBox->setFocus();
+        m_delayBox->lineEdit()->selectAll();
+    }
+    m_delayBox->setVisible(state.window.delayBoxVisible);
 
     if (TaglineStore* store = m_program.store()) {
         if (m_model->store() != store)
