@@ -102,8 +102,9 @@ void MainView::buildToolbar(QWidget* client) {
     m_toolbar->setGeometry(twipsRect(0, 30, 8490, 390));
     m_toolbar->setIconSize(QSize(16, 16));
     m_toolbar->setToolButtonStyle(Qt::ToolButtonIconOnly);
+    // Tight enough that the widest state (Refresh and AllTags shown) leaves Help on the bar.
     m_toolbar->setStyleSheet(QStringLiteral("QToolBar { spacing: 0px; padding: 0px; }"
-                                            "QToolButton { padding: 2px; margin: 0px; }"));
+                                            "QToolButton { padding: 1px; margin: 0px; }"));
     for (const ToolbarEntry& entry : toolbarLayout()) {
         if (entry.key.isEmpty()) {
             m_toolbar->addSeparator();
