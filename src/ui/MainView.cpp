@@ -52,6 +52,7 @@ QFrame* rule(QWidget* parent, int top, const QColor& colour) {
 
 QLabel* boxedLabel(QWidget* parent, const QString& name, const QString& text, const QRect& place) {
     auto* label = new QLabel(text, parent);
+    label->setTextFormat(Qt::PlainText);
     label->setObjectName(name);
     label->setGeometry(place);
     label->setAlignment(Qt::AlignCenter);
@@ -270,7 +271,8 @@ void MainView::buildStoreViews(QWidget* client) {
               [](TaglineStore& s) { s.MoveLast(); });
 
     boxedLabel(client, QStringLiteral("lblData"), QStringLiteral(" Version 1.13   32-bit"),
-               twipsRect(7200, 4320, 1995, 330));
+               twipsRect(7200, 4320, 1995, 330))
+        ->setAccessibleDescription(QStringLiteral("Version"));
 }
 
 void MainView::buildStatusBar(QWidget* client) {
@@ -280,11 +282,13 @@ void MainView::buildStatusBar(QWidget* client) {
     bar->setGeometry(twipsRect(0, 4680, 7995, 495));
     bar->setSizeGripEnabled(false);
     const QString names[] = {{}, "Namel", "Email", "TotalTags", "SearchTotal"};
-    const QString spoken[] = {{}, "Chosen name", "Chosen e-mail address", "Tagline count", "Search result"};
+    const QString roles[] = {{}, "Chosen name", "Chosen e-mail address", "Tagline count", "Search result"};
     for (int i = 1; i <= 4; ++i) {
         auto* panel = new QLabel(bar);
         panel->setObjectName(QStringLiteral("panel") + QString::number(i));
-        panel->setAccessibleName(spoken[i]);
+        // A screen reader speaks the value itself; what the value is goes in the description.
+        panel->setAccessibleDescription(roles[i]);
+        panel->setTextFormat(Qt::PlainText);
         panel->setFrameStyle(QFrame::Panel | QFrame::Sunken);
         panel->setMinimumWidth(px(i == 4 ? 1764 : 882));
         panel->setFont(sansFont(8.25, true));

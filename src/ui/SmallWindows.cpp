@@ -49,6 +49,7 @@ AboutView::AboutView() {
     auto* version =
         centredLabel(this, QStringLiteral("32-bit E-mail Signature Manager     v1.13"), sansFont(9.75), Colour::Teal);
     version->setObjectName(QStringLiteral("Label2"));
+    version->setAccessibleDescription(QStringLiteral("Version"));
     version->setGeometry(0, 50, width(), 22);
 
     auto* notice = new QLabel(this);
@@ -64,7 +65,7 @@ AboutView::AboutView() {
         "LICENSE file has the full text."));
     notice->setFont(sansFont(8));
     notice->setGeometry(12, 80, width() - 24, 150);
-    notice->setAccessibleName(QStringLiteral("Legal notice"));
+    notice->setAccessibleDescription(QStringLiteral("Legal notice"));
 
     auto* image = new QLabel(this);
     image->setObjectName(QStringLiteral("Image1"));
