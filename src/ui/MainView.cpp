@@ -372,6 +372,11 @@ bool MainView::eventFilter(QObject* watched, QEvent* event) {
 }
 
 void MainView::closeEvent(QCloseEvent* event) {
+    if (mayClose && !mayClose()) {
+        event->ignore();
+        return;
+    }
     m_program.MainWindowClosing();
     event->accept();
+    emit closed();
 }
