@@ -64,6 +64,7 @@ public:
     void taglineLostFocus();
     void timerTick();
     void delayBoxChosen(const QString& text);
+    void delayBoxEdited(const QString& text) { m_state.window.delayBoxText = text; }
     // Runs an operation so that no error escapes it; the program always goes on running.
     void guarded(const std::function<void()>& operation);
 
