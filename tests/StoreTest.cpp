@@ -1,6 +1,6 @@
 #include "FaultyVfs.h"
+#include "base/StoreError.h"
 #include "store/SqliteTaglineStore.h"
-#include "store/StoreError.h"
 
 #include <QFileInfo>
 #include <QTemporaryDir>

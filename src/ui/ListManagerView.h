@@ -29,4 +29,5 @@ private:
     QPushButton* m_remove;
     QPushButton* m_clear;
     QPushButton* m_exit;
+    bool m_rendering = false;
 };

@@ -3,7 +3,7 @@
 #include "ListManagerView.h"
 #include "MainView.h"
 #include "SmallWindows.h"
-#include "shell/UiPort.h"
+#include "base/UiPort.h"
 
 #include <QPointer>
 #include <QTimer>
@@ -17,6 +17,8 @@ public:
     ~QtUiPort() override;
     void setProgram(Program* program) { m_program = program; }
     MainView* mainView() const { return m_main; }
+    // One tick of the main window's timer, as the timer delivers it.
+    void tick();
 
     int messageBox(const QString& prompt, int style, const QString& title) override;
     QString inputBox(const QString& prompt, const QString& title, const QString& defaultText) override;
@@ -39,6 +41,10 @@ public:
 
 private:
     QWidget* activeParent() const;
+    // Every modal box and dialog runs here, so that a closing of the main window waits for it.
+    int runModal(QDialog& dialog);
+    std::optional<QString> runFileDialog(const FileDialogRequest& request, bool save);
+    static void waitUntilPainted(const QPointer<SplashView>& splash);
     MainView* ensureMain();
     QPointer<ListManagerView>& listView(Window window);
 
@@ -51,4 +57,6 @@ private:
     QPointer<ListManagerView> m_emails;
     QTimer m_timer;
     bool m_hourglass = false;
+    int m_modalDepth = 0;
+    bool m_closeWaiting = false;
 };
