@@ -1,4 +1,5 @@
 #include "Fixture.h"
+#include "store/SqliteTaglineStore.h"
 
 #include <QDir>
 #include <QFile>
@@ -180,6 +181,20 @@ TEST_F(Shell, HelpMakesTheProgramFolderCurrent) {
     QDir::setCurrent(QDir::tempPath());
     program->DoHelp();
     EXPECT_EQ(QDir::currentPath(), QDir(path(".")).canonicalPath());
+}
+
+TEST_F(Shell, ClosingStillWritesBothFilesWhenAnotherCopyDeletedTheEditedTagline) {
+    startUp();
+    program->store()->MoveFirst();
+    program->taglineEdited("first, edited here");
+    auto other = SqliteTaglineStore::open(path("tags.mdb"));
+    other->Refresh();
+    other->MoveFirst();
+    other->Delete();
+    QFile::remove(path("sig.dat"));
+    program->Exit();
+    EXPECT_TRUE(readFile("sig.dat").endsWith("The program requires this specific order.\r\n"));
+    EXPECT_TRUE(readFile("SIGNATURE.SIG").startsWith("\r\nYour Name     \r\n"));
 }
 
 } // namespace

@@ -32,6 +32,9 @@ void Editing::DoUpdate() {
         store.SaveRecord();
         store.setBookmark(store.LastModified());
     } catch (const StoreError& error) {
+        // The command stops at the first write the disk or a lock refused; the text stays in the box.
+        if (StoreSession::isWriteFailure(error))
+            throw;
         try {
             if (error.number() == ErrorNo::Duplicate) {
                 m_ui.messageBox(AddedTwice, MsgStyle::Ok);
@@ -62,6 +65,8 @@ void Editing::DeleteTagline() {
         if (window.searchTotal == 0)
             AllTaglines();
     } catch (const StoreError& error) {
+        if (StoreSession::isWriteFailure(error))
+            throw;
         if (error.number() != ErrorNo::AlreadyDeleted)
             return;
         m_session.TotalRecords();
@@ -75,10 +80,17 @@ void Editing::UpdateTaglines() {
         store.SaveRecord();
         store.setBookmark(store.LastModified());
     } catch (const StoreError& error) {
+        if (StoreSession::isWriteFailure(error))
+            throw;
         if (error.number() == ErrorNo::Duplicate) {
             m_ui.messageBox(UpdatedTwice, MsgStyle::Ok);
             store.Refresh();
             store.MoveFirst();
+        } else if (error.number() == ErrorNo::AlreadyDeleted) {
+            m_ui.messageBox(QStringLiteral("Another copy of Quillory changed or deleted this tagline, so your edit "
+                                           "was not saved:\n\n%1")
+                                .arg(store.fieldText()),
+                            MsgStyle::Exclamation);
         }
         return;
     }

@@ -68,8 +68,12 @@ void Program::guarded(const std::function<void()>& operation) {
     try {
         operation();
     } catch (const StoreError& error) {
-        // An error no operation handled: the program goes on, as the command's own steps allow.
-        std::fprintf(stderr, "quillory: %d %s\n", error.number(), qPrintable(error.text()));
+        // An error no operation handled: the program goes on, as the command's own steps allow; a write
+        // that was refused is never dropped in silence.
+        if (StoreSession::isWriteFailure(error))
+            m_session.tellWriteFailure(error);
+        else
+            std::fprintf(stderr, "quillory: %d %s\n", error.number(), qPrintable(error.text()));
     } catch (const std::exception& error) {
         std::fprintf(stderr, "quillory: %s\n", error.what());
     }
