@@ -21,6 +21,14 @@ public:
     static void create(const QString& path, const QStringList& taglines = {});
     // Writes a compacted copy of the closed store at source to destination, which must not exist.
     static void CompactDatabase(const QString& source, const QString& destination, const QString& locale);
+    struct VacuumSizes {
+        qint64 before = 0;
+        qint64 after = 0;
+    };
+    // Compacts the store file in place while no connection of ours has it open; other programs may.
+    // Returns the file's sizes in bytes; throws 53 for a missing file, 75 for a read-only one, and
+    // another number with the path and SQLite's reason for anything else (busy, disk full).
+    static VacuumSizes vacuum(const QString& path);
 
     ~SqliteTaglineStore() override;
 
