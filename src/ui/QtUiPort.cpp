@@ -195,6 +195,13 @@ void QtUiPort::showWindow(Window window) {
         view->activateWindow();
         break;
     }
+    case Window::Compact:
+        if (!m_compact) {
+            m_compact = new CompactView(m_program->compaction().window());
+            centreOnScreen(m_compact);
+        }
+        m_compact->show();
+        break;
     default:
         break;
     }
@@ -220,11 +227,18 @@ void QtUiPort::closeWindow(Window window) {
     case Window::About:
         target = m_about;
         break;
+    case Window::Compact:
+        target = m_compact;
+        break;
     default:
         break;
     }
     if (target)
         target->close();
+    // The closed main window is deleted only once control is back in the event loop; a main window
+    // loaded again before then (a compaction does that) must be a new one.
+    if (window == Window::Main)
+        m_main = nullptr;
     if (window == Window::Main && m_help)
         m_help->close();
 }
@@ -241,6 +255,8 @@ bool QtUiPort::isWindowOpen(Window window) const {
         return m_names && m_names->isVisible();
     case Window::Email:
         return m_emails && m_emails->isVisible();
+    case Window::Compact:
+        return m_compact && m_compact->isVisible();
     default:
         return false;
     }
@@ -264,4 +280,6 @@ void QtUiPort::selectAllOfFocused() {
 void QtUiPort::render() {
     if (m_main)
         m_main->render();
+    if (m_compact)
+        m_compact->render();
 }
