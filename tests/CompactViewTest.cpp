@@ -8,9 +8,13 @@
 #include <QAction>
 #include <QApplication>
 #include <QLabel>
+#include <QMenu>
+#include <QMenuBar>
 #include <QMessageBox>
 #include <QPointer>
+#include <QPushButton>
 #include <QSignalSpy>
+#include <QTableView>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
@@ -54,8 +58,16 @@ private slots:
         QDir::setCurrent(QDir::tempPath());
     }
 
-    void compactingShowsItsWindowAndBringsBackANewMainWindow() {
-        QPointer<MainView> before = ui->mainView();
+    void compactingShowsItsWindowAndBringsTheMainWindowBack_data() {
+        QTest::addColumn<QString>("route");
+        QTest::newRow("toolbar button") << "toolbar";
+        QTest::newRow("Tools menu by keyboard") << "menu";
+    }
+    // The compaction closes and loads the main window from inside the main window's own button or
+    // menu handler; the handler must come back to a window that still exists.
+    void compactingShowsItsWindowAndBringsTheMainWindowBack() {
+        QFETCH(QString, route);
+        MainView* view = ui->mainView();
         QSignalSpy lastClosed(qApp, &QGuiApplication::lastWindowClosed);
         auto* answer = new QTimer;
         QObject::connect(answer, &QTimer::timeout, [answer] {
@@ -70,7 +82,14 @@ private slots:
         QStringList captions;
         bool compactShownAfter = true;
         QTimer::singleShot(0, [&] {
-            before->findChild<QToolBar*>("Toolbar1")->findChild<QAction*>("Compact")->trigger();
+            if (route == "toolbar") {
+                QTest::mouseClick(view->findChild<QWidget*>("button_Compact"), Qt::LeftButton);
+            } else {
+                auto* tools = view->findChild<QMenu*>("mnuTools");
+                view->menuBar()->setActiveAction(tools->menuAction());
+                if (QTest::qWaitFor([tools] { return tools->isVisible(); }))
+                    QTest::keyClick(tools, Qt::Key_C);
+            }
             if (QWidget* compact = topLevel("frmCompact")) {
                 compactShownAfter = compact->isVisible();
                 for (const char* name : {"lblElapsed", "lblTime", "lblNew"})
@@ -86,10 +105,11 @@ private slots:
         QVERIFY(captions[1].startsWith("Elapsed Time: 00:00:0"));
         QVERIFY(captions[2].startsWith("New Tagline Database Size:       "));
 
-        QVERIFY(ui->mainView() && ui->mainView() != before.data());
-        QVERIFY(ui->mainView()->isVisible());
+        QVERIFY(ui->mainView() && ui->mainView()->isVisible());
         QCOMPARE(ui->mainView()->findChild<QLabel*>("panel3")->text(), QStringLiteral("Total Taglines: 5 "));
-        QTRY_VERIFY(before.isNull());
+        QCOMPARE(ui->mainView()->findChild<QTableView*>()->model()->rowCount(), 6); // and the row for adding
+        ui->mainView()->findChild<QPushButton*>("cmdClose")->click();
+        QTRY_VERIFY(!ui->mainView()); // a later exit still ends it
     }
 
     void compactWindowIsLaidOutAsDrawnAndOffersNoControl() {

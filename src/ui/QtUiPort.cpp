@@ -166,6 +166,10 @@ void QtUiPort::showWindow(Window window) {
         break;
     case Window::Main: {
         MainView* main = ensureMain();
+        if (!main->testAttribute(Qt::WA_DeleteOnClose)) { // kept through a compaction
+            main->setAttribute(Qt::WA_DeleteOnClose);
+            centreOnScreen(main);
+        }
         main->render();
         if (m_program->state().window.minimized)
             main->showMinimized();
@@ -223,6 +227,11 @@ void QtUiPort::closeWindow(Window window) {
         break;
     case Window::Main:
         target = m_main;
+        // A compaction closes the main window from inside one of the window's own button or menu
+        // handlers and loads it again before that handler returns: the window is hidden then, not
+        // deleted under the handler, and shown again as the loaded main window.
+        if (m_main && isWindowOpen(Window::Compact))
+            m_main->setAttribute(Qt::WA_DeleteOnClose, false);
         break;
     case Window::About:
         target = m_about;
@@ -235,10 +244,6 @@ void QtUiPort::closeWindow(Window window) {
     }
     if (target)
         target->close();
-    // The closed main window is deleted only once control is back in the event loop; a main window
-    // loaded again before then (a compaction does that) must be a new one.
-    if (window == Window::Main)
-        m_main = nullptr;
     if (window == Window::Main && m_help)
         m_help->close();
 }
