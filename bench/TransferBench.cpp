@@ -105,6 +105,7 @@ void Sqlite3ShellVacuum(benchmark::State& state) {
     QTemporaryDir dir;
     const QString copy = dir.filePath("copy.mdb");
     QFile::copy(corpusStore(static_cast<int>(state.range(0))), copy);
+    QDir::setCurrent(dir.path());
     const QString command = QStringLiteral("sqlite3 '%1' VACUUM").arg(copy);
     for (auto _ : state)
         shell(state, command);
