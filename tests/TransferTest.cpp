@@ -221,7 +221,7 @@ TEST_F(Transfer, AnExportThatCannotBeWrittenSaysWhyAndKeepsTheEarlierFile) {
              QDir(dir.path()).mkdir("Taglines.txt");
          },
          "not a file"},
-        {"disk full", [] { limitFileSize(4096); }, ""},
+        {"disk full", [] { limitFileSize(4096); }, "File too large"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -249,6 +249,39 @@ TEST_F(Transfer, AnExportThatCannotBeWrittenSaysWhyAndKeepsTheEarlierFile) {
         }
         EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden).filter("Taglines.txt.").size(), 0)
             << "no half-written copy is left behind";
+    }
+}
+
+TEST_F(Transfer, AnExportThatCannotReadTheStoreSaysWhyAndKeepsTheEarlierFile) {
+    struct Case {
+        const char* name;
+        std::function<void()> spoil;
+        const char* reason;
+    };
+    const Case cases[] = {
+        {"no store open", [&] { QFile::remove(path("tags.mdb")); }, "No tagline database is open"},
+        {"an edit on show that another tagline already has",
+         [&] {
+             program->StartUp();
+             program->taglineEdited("second");
+         },
+         "already in the database"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        makeStore({"first", "second", "third"});
+        writeFile("Taglines.txt", "an earlier export\r\n");
+        program = newProgram(ui);
+        ui.messages.clear();
+        c.spoil();
+        if (!ui.isWindowOpen(Window::Main))
+            program->StartUp();
+        ui.messages.clear();
+        program->menuClicked("mnuExport");
+        const auto told = withStyle(ui, MsgStyle::Exclamation);
+        ASSERT_EQ(told.size(), 1u);
+        EXPECT_TRUE(told[0].text.contains(c.reason)) << told[0].text.toStdString();
+        EXPECT_EQ(readFile("Taglines.txt"), "an earlier export\r\n");
     }
 }
 

@@ -38,7 +38,12 @@ bool writeTaglines(const QString& path, TaglineStore* store, QString* why) {
     chunk.reserve(ChunkBytes + 4096);
     bool ok = true;
     auto flush = [&] {
-        ok = ok && file.write(chunk) == chunk.size();
+        // A short write sets no reason; writing the rest once more fails with it (the disk is full).
+        for (QByteArrayView rest = chunk; ok && !rest.isEmpty();) {
+            const qint64 written = file.write(rest.data(), rest.size());
+            ok = written > 0;
+            rest = rest.sliced(ok ? written : 0);
+        }
         chunk.clear();
     };
     if (store) {
@@ -69,27 +74,34 @@ bool writeTaglines(const QString& path, TaglineStore* store, QString* why) {
 } // namespace
 
 void Exporter::Export() {
-    TaglineStore& store = m_session.requireStore();
+    const auto notExported = [this](const QString& why) {
+        m_ui.messageBox(QStringLiteral("The Taglines were not exported: %1").arg(why), MsgStyle::Exclamation, Title);
+    };
     bool empty = false;
     try {
+        TaglineStore& store = m_session.requireStore();
         // As the bound views do before a move: a pending edit is written first.
         store.MoveFirst();
         store.MoveLast();
         store.MoveFirst();
     } catch (const StoreError& error) {
         if (error.number() != ErrorNo::NoCurrentRecord)
-            throw;
+            return notExported(error.text());
         empty = true;
     }
+    TaglineStore& store = *m_session.store();
     m_appFolder.makeCurrent();
     m_ui.yield();
     QString why;
-    if (!writeTaglines(ExportFile, empty ? nullptr : &store, &why)) {
-        m_ui.messageBox(QStringLiteral("The Taglines were not exported: %1 could not be written (%2).")
-                            .arg(QFileInfo(ExportFile).absoluteFilePath(), why),
-                        MsgStyle::Exclamation, Title);
-        return;
+    bool written = false;
+    try {
+        written = writeTaglines(ExportFile, empty ? nullptr : &store, &why);
+    } catch (const StoreError& error) {
+        why = error.text();
     }
+    if (!written)
+        return notExported(
+            QStringLiteral("%1 could not be written (%2).").arg(QFileInfo(ExportFile).absoluteFilePath(), why));
     if (!empty) {
         // Every line written, the store stands past the last record: no record is current.
         store.MoveLast();
