@@ -1108,7 +1108,7 @@ SqliteTaglineStore::VacuumSizes SqliteTaglineStore::vacuum(const QString& path) 
     }
     if (sqlite3_db_readonly(db, "main") == 1) {
         sqlite3_close(db);
-        throw StoreError(ErrorNo::PathFileAccess, where + QStringLiteral("the file is read-only"));
+        throw StoreError(ErrorNo::WriteFailed, where + QStringLiteral("the file is read-only"));
     }
     sqlite3_busy_timeout(db, BusyTimeoutMs);
     VacuumSizes sizes;
@@ -1116,8 +1116,13 @@ SqliteTaglineStore::VacuumSizes SqliteTaglineStore::vacuum(const QString& path) 
     // In place, under SQLite's own locks and rollback journal: a crash or a failure leaves the file
     // as it was, and every other connection keeps working on the same file throughout.
     rc = sqlite3_exec(db, "VACUUM", nullptr, nullptr, nullptr);
-    const QString text = rc == SQLITE_OK ? QString() : why();
-    const int number = sqlite3_errcode(db) == SQLITE_READONLY ? ErrorNo::PathFileAccess : ErrorNo::EngineFailure;
+    const int code = sqlite3_errcode(db);
+    const bool busy = code == SQLITE_BUSY || code == SQLITE_LOCKED;
+    const QString text =
+        rc == SQLITE_OK ? QString()
+        : busy ? QStringLiteral("another program, perhaps another copy of Quillory, is using it (%1)").arg(why())
+               : why();
+    const int number = busy ? ErrorNo::Locked : ErrorNo::WriteFailed;
     if (sqlite3_close(db) != SQLITE_OK && rc == SQLITE_OK)
         throw StoreError(ErrorNo::EngineFailure, where + QStringLiteral("the file could not be closed"));
     if (rc != SQLITE_OK)

@@ -40,8 +40,8 @@ public:
         qint64 after = 0;
     };
     // Compacts the store file in place while no connection of ours has it open; other programs may.
-    // Returns the file's sizes in bytes; throws 53 for a missing file, 75 for a read-only one, and
-    // another number with the path and SQLite's reason for anything else (busy, disk full).
+    // Returns the file's sizes in bytes. Throws, with the path and the reason, 53 for a missing file,
+    // 3218 when another program holds it, 3027 when it cannot be written (read-only, disk full).
     static VacuumSizes vacuum(const QString& path);
 
     ~SqliteTaglineStore() override;

@@ -44,14 +44,13 @@ bool writeTaglines(const QString& path, TaglineStore* store, QString* why) {
             ok = written > 0;
             rest = rest.sliced(ok ? written : 0);
         }
-        chunk.clear();
+        chunk.resize(0); // keeps the room for the next piece
     };
     if (store) {
         QStringEncoder utf8(QStringEncoder::Utf8);
-        // GROUP: the store's in-order read of the whole set (forEachText) replaces this row loop.
-        const long long rows = store->rowCount();
-        for (long long row = 0; row < rows && ok; ++row) {
-            const QString text = store->textAt(row);
+        store->forEachText([&](const QString& text) {
+            if (!ok)
+                return;
             const qsizetype at = chunk.size();
             chunk.resize(at + utf8.requiredSpace(text.size()) + 2);
             char* end = utf8.appendToBuffer(chunk.data() + at, text);
@@ -60,7 +59,7 @@ bool writeTaglines(const QString& path, TaglineStore* store, QString* why) {
             chunk.resize(end - chunk.constData());
             if (chunk.size() >= ChunkBytes)
                 flush();
-        }
+        });
     }
     flush();
     // Unless committed, the new file is thrown away and an earlier one stays as it was.
