@@ -12,6 +12,7 @@
 #include <benchmark/benchmark.h>
 #include <cstdlib>
 #include <set>
+#include <sys/resource.h>
 
 namespace {
 
@@ -64,31 +65,76 @@ void shell(benchmark::State& state, const QString& command) {
         state.SkipWithError("the shell command failed");
 }
 
+// User and system time of this process or of its finished children, in milliseconds: on a machine
+// shared with other work, wall time says more about the neighbours than about the code.
+double cpuMs(int who) {
+    rusage usage{};
+    getrusage(who, &usage);
+    const auto ms = [](const timeval& t) { return t.tv_sec * 1e3 + t.tv_usec / 1e3; };
+    return ms(usage.ru_utime) + ms(usage.ru_stime);
+}
+
 void Export(benchmark::State& state) {
     ProgramOnCorpus fixture(static_cast<int>(state.range(0)));
+    fixture.program->exporter().Export(); // warm, as cat's input is: the store in the page cache
+    const double before = cpuMs(RUSAGE_SELF);
     for (auto _ : state)
         fixture.program->exporter().Export();
+    state.counters["cpu_ms"] = (cpuMs(RUSAGE_SELF) - before) / static_cast<double>(state.iterations());
     state.SetBytesProcessed(state.iterations() * QFileInfo(fixture.path("Taglines.txt")).size());
 }
 BENCHMARK(Export)->Arg(1000000)->Unit(benchmark::kMillisecond)->UseRealTime();
 
-void CatTheExportFile(benchmark::State& state) {
+// The store's part of the export alone: every text of the set read in order, nothing written.
+void ForEachText(benchmark::State& state) {
     ProgramOnCorpus fixture(static_cast<int>(state.range(0)));
     fixture.program->exporter().Export();
-    const QString command =
-        QStringLiteral("cat '%1' > '%2'").arg(fixture.path("Taglines.txt"), fixture.path("copy.txt"));
+    for (auto _ : state) {
+        qsizetype characters = 0;
+        fixture.program->store()->forEachText([&](const QString& text) { characters += text.size(); });
+        benchmark::DoNotOptimize(characters);
+    }
+}
+BENCHMARK(ForEachText)->Arg(1000000)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// The sqlite3 shell reading the same rows into a file.
+void Sqlite3ShellSelect(benchmark::State& state) {
+    ProgramOnCorpus fixture(static_cast<int>(state.range(0)));
+    const QString command = QStringLiteral("sqlite3 '%1' 'SELECT Tagline FROM Taglines' > '%2'")
+                                .arg(fixture.path("tags.mdb"), fixture.path("select.txt"));
+    shell(state, command);
+    const double before = cpuMs(RUSAGE_CHILDREN);
     for (auto _ : state)
         shell(state, command);
+    state.counters["cpu_ms"] = (cpuMs(RUSAGE_CHILDREN) - before) / static_cast<double>(state.iterations());
+}
+BENCHMARK(Sqlite3ShellSelect)->Arg(1000000)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// cat on the bytes the export wrote; then also made durable, as the export's atomic replacement does.
+void CatTheExportFile(benchmark::State& state, bool durable) {
+    ProgramOnCorpus fixture(static_cast<int>(state.range(0)));
+    fixture.program->exporter().Export();
+    QString command = QStringLiteral("cat '%1' > '%2'").arg(fixture.path("Taglines.txt"), fixture.path("copy.txt"));
+    if (durable)
+        command += QStringLiteral(" && sync '%1'").arg(fixture.path("copy.txt"));
+    shell(state, command);
+    const double before = cpuMs(RUSAGE_CHILDREN);
+    for (auto _ : state)
+        shell(state, command);
+    state.counters["cpu_ms"] = (cpuMs(RUSAGE_CHILDREN) - before) / static_cast<double>(state.iterations());
     state.SetBytesProcessed(state.iterations() * QFileInfo(fixture.path("Taglines.txt")).size());
 }
-BENCHMARK(CatTheExportFile)->Arg(1000000)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK_CAPTURE(CatTheExportFile, plain, false)->Arg(1000000)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK_CAPTURE(CatTheExportFile, then_sync, true)->Arg(1000000)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 // The store file's part of a compaction alone, then the whole command with the main window's closing and loading.
 void Vacuum(benchmark::State& state) {
     ProgramOnCorpus fixture(static_cast<int>(state.range(0)));
     fixture.program->MainWindowClosing();
+    const double before = cpuMs(RUSAGE_SELF);
     for (auto _ : state)
         benchmark::DoNotOptimize(SqliteTaglineStore::vacuum(fixture.path("tags.mdb")));
+    state.counters["cpu_ms"] = (cpuMs(RUSAGE_SELF) - before) / static_cast<double>(state.iterations());
 }
 BENCHMARK(Vacuum)->Arg(1000000)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
 
@@ -107,8 +153,10 @@ void Sqlite3ShellVacuum(benchmark::State& state) {
     QFile::copy(corpusStore(static_cast<int>(state.range(0))), copy);
     QDir::setCurrent(dir.path());
     const QString command = QStringLiteral("sqlite3 '%1' VACUUM").arg(copy);
+    const double before = cpuMs(RUSAGE_CHILDREN);
     for (auto _ : state)
         shell(state, command);
+    state.counters["cpu_ms"] = (cpuMs(RUSAGE_CHILDREN) - before) / static_cast<double>(state.iterations());
 }
 BENCHMARK(Sqlite3ShellVacuum)->Arg(1000000)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
 
