@@ -17,6 +17,10 @@ Program::Program(Dependencies d)
       m_timer(m_state, m_ui, m_session, m_modes, m_writer), m_editing(m_state, m_ui, m_session, m_modes),
       m_names(namesConfig(), m_state, m_ui, m_appFolder.path(), [this] { m_modes.RememberStatic(); }),
       m_emails(emailConfig(), m_state, m_ui, m_appFolder.path(), [this] { m_modes.RememberStatic(); }),
+      m_exporter(m_ui, m_session, m_appFolder),
+      m_compaction(m_state, m_ui, m_clock, m_session, m_settings, m_appFolder,
+                   {[this] { m_ui.closeWindow(Window::Main); }, [this] { LoadMainWindow(); },
+                    [this] { m_ui.showWindow(Window::Main); }}),
       m_commands(makeCommandTable()) {}
 
 std::vector<Program::Command> Program::makeCommandTable() {
@@ -40,10 +44,14 @@ std::vector<Program::Command> Program::makeCommandTable() {
         {"Edit", "mnuEditFilters", nothingYet},
         {"Filter", "mnuFilter", nothingYet},
         {"Import", "mnuImport", nothingYet},
-        {"Compact", "mnuCompact", nothingYet},
+        {"Compact", "mnuCompact",
+         [this] {
+             m_compaction.CompactTaglines();
+             m_ui.closeWindow(Window::Compact);
+         }},
         {"Delay", nullptr, [this] { m_timer.ShowDelayBox(); }},
         {"Help", "mnuHelp2", [this] { DoHelp(); }},
-        {nullptr, "mnuExport", nothingYet},
+        {nullptr, "mnuExport", [this] { m_exporter.Export(); }},
         {nullptr, "mnuAbout", [this] { ShowAboutBox(); }},
         {nullptr, "mnuExit", [this] { Exit(); }},
         {nullptr, "mnuDateTime", [this] { ToggleDateTime(); }},

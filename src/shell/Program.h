@@ -11,6 +11,8 @@
 #include "signature/RegenerationTimer.h"
 #include "signature/SignatureWriter.h"
 #include "signature/TaglineModes.h"
+#include "transfer/Compaction.h"
+#include "transfer/Exporter.h"
 
 #include <QString>
 #include <functional>
@@ -45,6 +47,8 @@ public:
     Editing& editing() { return m_editing; }
     ListManager& names() { return m_names; }
     ListManager& emails() { return m_emails; }
+    Exporter& exporter() { return m_exporter; }
+    Compaction& compaction() { return m_compaction; }
 
     // Start-up and shut-down.
     void StartUp();
@@ -103,6 +107,8 @@ private:
     Editing m_editing;
     ListManager m_names;
     ListManager m_emails;
+    Exporter m_exporter;
+    Compaction m_compaction;
     std::vector<Command> m_commands;
     bool m_closing = false;
 };

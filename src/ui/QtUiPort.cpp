@@ -242,6 +242,10 @@ void QtUiPort::showWindow(Window window) {
         break;
     case Window::Main: {
         MainView* main = ensureMain();
+        if (!main->testAttribute(Qt::WA_DeleteOnClose)) { // kept through a compaction
+            main->setAttribute(Qt::WA_DeleteOnClose);
+            centreOnScreen(main);
+        }
         main->render();
         if (m_program->state().window.minimized)
             main->showMinimized();
@@ -271,6 +275,13 @@ void QtUiPort::showWindow(Window window) {
         view->activateWindow();
         break;
     }
+    case Window::Compact:
+        if (!m_compact) {
+            m_compact = new CompactView(m_program->compaction().window());
+            centreOnScreen(m_compact);
+        }
+        m_compact->show();
+        break;
     default:
         break;
     }
@@ -292,9 +303,17 @@ void QtUiPort::closeWindow(Window window) {
         break;
     case Window::Main:
         target = m_main;
+        // A compaction closes the main window from inside one of the window's own button or menu
+        // handlers and loads it again before that handler returns: the window is hidden then, not
+        // deleted under the handler, and shown again as the loaded main window.
+        if (m_main && isWindowOpen(Window::Compact))
+            m_main->setAttribute(Qt::WA_DeleteOnClose, false);
         break;
     case Window::About:
         target = m_about;
+        break;
+    case Window::Compact:
+        target = m_compact;
         break;
     default:
         break;
@@ -328,6 +347,8 @@ bool QtUiPort::isWindowOpen(Window window) const {
         return m_names && m_names->isVisible();
     case Window::Email:
         return m_emails && m_emails->isVisible();
+    case Window::Compact:
+        return m_compact && m_compact->isVisible();
     default:
         return false;
     }
@@ -351,4 +372,6 @@ void QtUiPort::selectAllOfFocused() {
 void QtUiPort::render() {
     if (m_main)
         m_main->render();
+    if (m_compact)
+        m_compact->render();
 }

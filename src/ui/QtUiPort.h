@@ -1,5 +1,6 @@
 #pragma once
 
+#include "CompactView.h"
 #include "ListManagerView.h"
 #include "MainView.h"
 #include "SmallWindows.h"
@@ -55,6 +56,7 @@ private:
     QPointer<HelpView> m_help;
     QPointer<ListManagerView> m_names;
     QPointer<ListManagerView> m_emails;
+    QPointer<CompactView> m_compact;
     QTimer m_timer;
     bool m_hourglass = false;
     int m_modalDepth = 0;
