@@ -26,10 +26,12 @@ void Editing::AddTagline() {
     store.Refresh();
 }
 
-void Editing::DoUpdate() {
+bool Editing::DoUpdate() {
     TaglineStore& store = m_session.requireStore();
+    bool stored = false;
     try {
         store.SaveRecord();
+        stored = true;
         store.setBookmark(store.LastModified());
     } catch (const StoreError& error) {
         try {
@@ -41,9 +43,10 @@ void Editing::DoUpdate() {
             }
         } catch (const StoreError&) {
         }
-        return;
+        return stored;
     }
     m_state.run.staticFlag = true;
+    return true;
 }
 
 void Editing::DeleteTagline() {

@@ -12,8 +12,8 @@ public:
         : m_state(state), m_ui(ui), m_session(session), m_modes(modes) {}
 
     void AddTagline();
-    // Stores the pending new record; a duplicate is told and abandoned.
-    void DoUpdate();
+    // Stores the pending new record; a duplicate is told and abandoned. True when it was stored.
+    bool DoUpdate();
     void DeleteTagline();
     void UpdateTaglines();
     void RefreshTaglines();

@@ -15,6 +15,7 @@ Program::Program(Dependencies d)
       m_settings(m_state, m_appFolder), m_session(m_state, m_ui, std::move(d.openStore)),
       m_writer(m_state, m_ui, m_clock, m_session), m_modes(m_state, m_ui, m_random, m_session, m_writer),
       m_timer(m_state, m_ui, m_session, m_modes, m_writer), m_editing(m_state, m_ui, m_session, m_modes),
+      m_search(m_state, m_ui, m_session, m_modes, m_editing),
       m_names(namesConfig(), m_state, m_ui, m_appFolder.path(), [this] { m_modes.RememberStatic(); }),
       m_emails(emailConfig(), m_state, m_ui, m_appFolder.path(), [this] { m_modes.RememberStatic(); }),
       m_commands(makeCommandTable()) {}
@@ -33,8 +34,8 @@ std::vector<Program::Command> Program::makeCommandTable() {
         {"Delete", "mnuDeleteTagline", [this] { m_editing.DeleteTagline(); }},
         {"Update", "mnuUpdateTaglines", [this] { m_editing.UpdateTaglines(); }},
         {"Refresh", "mnuRefreshTaglines", [this] { m_editing.RefreshTaglinesCommand(); }},
-        {"Find", "mnuSearchTaglines", nothingYet},
-        {"Replace", "mnuReplace", nothingYet},
+        {"Find", "mnuSearchTaglines", [this] { m_search.SearchTaglines(); }},
+        {"Replace", "mnuReplace", [this] { m_search.ReplaceText(); }},
         {"AllTags", "mnuAllTaglines", [this] { m_editing.AllTaglines(); }},
         {"AddFilter", "mnuAddFilter", nothingYet},
         {"Edit", "mnuEditFilters", nothingYet},

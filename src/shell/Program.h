@@ -7,6 +7,7 @@
 #include "base/UiPort.h"
 #include "editing/Editing.h"
 #include "lists/ListManager.h"
+#include "search/SearchReplace.h"
 #include "session/StoreSession.h"
 #include "signature/RegenerationTimer.h"
 #include "signature/SignatureWriter.h"
@@ -43,6 +44,7 @@ public:
     TaglineModes& modes() { return m_modes; }
     RegenerationTimer& timer() { return m_timer; }
     Editing& editing() { return m_editing; }
+    SearchReplace& search() { return m_search; }
     ListManager& names() { return m_names; }
     ListManager& emails() { return m_emails; }
 
@@ -99,6 +101,7 @@ private:
     TaglineModes m_modes;
     RegenerationTimer m_timer;
     Editing m_editing;
+    SearchReplace m_search;
     ListManager m_names;
     ListManager m_emails;
     std::vector<Command> m_commands;
