@@ -91,7 +91,7 @@ void SearchReplace::ReplaceText() {
     try {
         store.setRecordSource(query);
         store.Refresh();
-        rewriteMatches(store, query, s, n, count);
+        rewriteMatches(store, s, n, count);
     } catch (const StoreError& error) {
         // Whatever stopped the run, the whole store is on show again afterwards.
         store.setRecordSource(QStringLiteral("Query"));
@@ -115,9 +115,10 @@ void SearchReplace::ReplaceText() {
 // record joins the set at its end and is met again further on in the walk. A record is rewritten
 // only at the places s held in it when the walk first met it: a text that n brought in, s found
 // only in another letter case, or a wildcard that made the record match are never taken up, so the
-// run always ends.
-void SearchReplace::rewriteMatches(TaglineStore& store, const QString& query, const QString& s, const QString& n,
-                                   int& count) {
+// run always ends. Records are told apart by their texts, which are unique, not by their places: a
+// timer tick during DoUpdate's message may show the whole store in the set, which only lengthens
+// the walk, since a record that holds s letter for letter also matches it as a pattern.
+void SearchReplace::rewriteMatches(TaglineStore& store, const QString& s, const QString& n, int& count) {
     // The places still due in each text this run stored, keyed by that text (texts are unique).
     QHash<QString, std::vector<qsizetype>> due;
     const qsizetype shift = n.size() - s.size();
@@ -147,12 +148,6 @@ void SearchReplace::rewriteMatches(TaglineStore& store, const QString& query, co
             for (qsizetype& place : places)
                 place += shift;
             due[rewritten] = std::move(places);
-        }
-        // A timer tick during DoUpdate's message may have shown the whole store; walk the matches again.
-        if (store.recordSource() != query) {
-            store.setRecordSource(query);
-            store.Refresh();
-            row = 0;
         }
     }
 }

@@ -22,7 +22,7 @@ public:
 private:
     // Rewrites the occurrences of s in the records of the set, one occurrence per rewrite, adding
     // each rewrite to count (which keeps what was done when a failure stops the walk).
-    void rewriteMatches(TaglineStore& store, const QString& query, const QString& s, const QString& n, int& count);
+    void rewriteMatches(TaglineStore& store, const QString& s, const QString& n, int& count);
     void showSearchError(const QString& pattern);
 
     MainState& m_state;
