@@ -46,6 +46,19 @@ protected:
         ui.inputAnswers = {s, n};
         program->toolbarClicked("Replace");
     }
+    // What another program reading the file sees now: the committed taglines, in store order.
+    QStringList committed() const {
+        sqlite3* db = nullptr;
+        sqlite3_open_v2(path("tags.mdb").toUtf8().constData(), &db, SQLITE_OPEN_READONLY, nullptr);
+        sqlite3_stmt* select = nullptr;
+        sqlite3_prepare_v2(db, "SELECT Tagline FROM Taglines ORDER BY id", -1, &select, nullptr);
+        QStringList texts;
+        while (sqlite3_step(select) == SQLITE_ROW)
+            texts << QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(select, 0)));
+        sqlite3_finalize(select);
+        sqlite3_close(db);
+        return texts;
+    }
     void execSql(const char* sql) {
         sqlite3* db = nullptr;
         ASSERT_EQ(sqlite3_open(path("tags.mdb").toUtf8().constData(), &db), SQLITE_OK);
@@ -175,7 +188,14 @@ TEST_F(Search, ReplacingDogByCatRewritesEachOccurrenceInTurn) {
 TEST_F(Search, AFirstRewriteMergesIntoAnExistingTaglineAndTheRunGoesOn) {
     makeStore({"My dog and your dog", "My cat and your dog", "Hot dog", "dog days"});
     startUp();
+    QStringList seenDuringMessage;
+    ui.onMessage = [&] {
+        if (seenDuringMessage.isEmpty())
+            seenDuringMessage = committed();
+    };
     replace("dog", "cat");
+    EXPECT_EQ(seenDuringMessage, QStringList({"My cat and your dog", "Hot dog", "dog days"}))
+        << "the merge is committed before the message waits for the user";
     // The first occurrence goes first: "My cat and your dog" exists, so the first record merges
     // into it; that record is then rewritten on its own.
     EXPECT_EQ(onDisk(), QStringList({"My cat and your cat", "Hot cat", "cat days"}));
@@ -276,21 +296,36 @@ TEST_F(Search, ReplaceFailuresEndOnTheWholeStoreAndTellWhatHappened) {
     EXPECT_EQ(ui.messages[1].text, "Quillory has modified 1 Tagline(s).   ");
     EXPECT_EQ(current(), "a cat");
 
-    // The store refuses a delete midway: the rewrites so far stay, the user is told.
-    makeStore({"a dog", "b dog", "c dog"});
-    execSql("CREATE TRIGGER refuse BEFORE DELETE ON Taglines WHEN old.Tagline = 'b dog' "
-            "BEGIN SELECT RAISE(ABORT, 'the disk is full'); END");
-    ui = FakeUiPort();
-    program = newProgram(ui);
-    startUp();
-    replace("dog", "cat");
-    EXPECT_EQ(onDisk(), QStringList({"b dog", "c dog", "a cat"}));
-    ASSERT_EQ(ui.messages.size(), 1u);
-    EXPECT_EQ(ui.messages[0].style, MsgStyle::Exclamation);
-    EXPECT_TRUE(ui.messages[0].text.startsWith("Replacing stopped after 1 Tagline(s) were modified:"));
-    EXPECT_TRUE(ui.messages[0].text.contains("the disk is full"));
-    EXPECT_EQ(program->store()->recordSource(), "Query");
-    EXPECT_EQ(current(), "b dog");
+    EXPECT_EQ(current(), "a cat");
+}
+
+TEST_F(Search, AWriteRefusedMidwayUndoesItsGroupAndKeepsWhatWasCommitted) {
+    // The merge of "x dog" is committed before its message; the rewrite of "b dog" shares a group
+    // with the refused write and is undone with it, so no tagline is lost or half rewritten.
+    const char* const refusals[] = {
+        "CREATE TRIGGER refuse BEFORE DELETE ON Taglines WHEN old.Tagline = 'c dog' "
+        "BEGIN SELECT RAISE(ABORT, 'the disk is full'); END",
+        "CREATE TRIGGER refuse BEFORE INSERT ON Taglines WHEN new.Tagline = 'c cat' "
+        "BEGIN SELECT RAISE(ABORT, 'the disk is full'); END",
+    };
+    for (const char* refusal : refusals) {
+        SCOPED_TRACE(refusal);
+        makeStore({"x cat", "x dog", "b dog", "c dog"});
+        execSql(refusal);
+        ui = FakeUiPort();
+        program = newProgram(ui);
+        startUp();
+        replace("dog", "cat");
+        EXPECT_EQ(onDisk(), QStringList({"x cat", "b dog", "c dog"}));
+        ASSERT_EQ(ui.messages.size(), 2u);
+        EXPECT_EQ(ui.messages[0].text, AddedTwice);
+        EXPECT_EQ(ui.messages[1].style, MsgStyle::Exclamation);
+        EXPECT_EQ(ui.messages[1].title, "Replace Text in Taglines");
+        EXPECT_TRUE(ui.messages[1].text.contains("the disk is full"));
+        EXPECT_TRUE(ui.messages[1].text.contains("1 Tagline(s) were modified"));
+        EXPECT_EQ(program->store()->recordSource(), "Query");
+        EXPECT_EQ(shownSet(), QStringList({"x cat", "b dog", "c dog"}));
+    }
 }
 
 TEST_F(Search, AnEmptyAnswerEndsReplaceBeforeAnythingChanges) {

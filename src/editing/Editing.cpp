@@ -26,7 +26,7 @@ void Editing::AddTagline() {
     store.Refresh();
 }
 
-bool Editing::DoUpdate() {
+bool Editing::DoUpdate(bool passOnFailures) {
     TaglineStore& store = m_session.requireStore();
     bool stored = false;
     try {
@@ -34,13 +34,19 @@ bool Editing::DoUpdate() {
         stored = true;
         store.setBookmark(store.LastModified());
     } catch (const StoreError& error) {
+        const bool refused = error.number() == ErrorNo::Duplicate || error.number() == ErrorNo::Cancelled;
+        if (passOnFailures && !stored && !refused)
+            throw;
+        if (error.number() == ErrorNo::Duplicate) {
+            // Writes grouped by a bulk run become durable before the box waits for the user.
+            store.commitGroup();
+            m_ui.messageBox(AddedTwice, MsgStyle::Ok);
+        }
         try {
-            if (error.number() == ErrorNo::Duplicate) {
-                m_ui.messageBox(AddedTwice, MsgStyle::Ok);
+            if (error.number() == ErrorNo::Duplicate)
                 store.MoveLast();
-            } else if (error.number() == ErrorNo::Cancelled) {
+            else if (error.number() == ErrorNo::Cancelled)
                 store.MoveFirst();
-            }
         } catch (const StoreError&) {
         }
         return stored;

@@ -13,7 +13,8 @@ public:
 
     void AddTagline();
     // Stores the pending new record; a duplicate is told and abandoned. True when it was stored.
-    bool DoUpdate();
+    // Any other failure ends it without a word, or, when the caller asks, is passed on.
+    bool DoUpdate(bool passOnFailures = false);
     void DeleteTagline();
     void UpdateTaglines();
     void RefreshTaglines();

@@ -6,6 +6,7 @@
 #include "editing/Editing.h"
 #include "session/StoreSession.h"
 #include "signature/TaglineModes.h"
+#include "store/TaglineStore.h"
 
 #include <QHash>
 #include <vector>
@@ -86,21 +87,23 @@ void SearchReplace::ReplaceText() {
     if (n.isEmpty())
         return;
     TaglineStore& store = m_session.requireStore();
-    const QString query = searchQuery(s);
     int count = 0;
+    int kept = 0;
     try {
-        store.setRecordSource(query);
+        store.setRecordSource(searchQuery(s));
         store.Refresh();
-        rewriteMatches(store, s, n, count);
+        rewriteMatches(store, s, n, count, kept);
     } catch (const StoreError& error) {
         // Whatever stopped the run, the whole store is on show again afterwards.
         store.setRecordSource(QStringLiteral("Query"));
         if (error.number() == ErrorNo::Malformed)
             showSearchError(s);
         else
-            m_ui.messageBox(
-                QStringLiteral("Replacing stopped after %1 Tagline(s) were modified:\n%2").arg(count).arg(error.text()),
-                MsgStyle::Exclamation, ReplaceTitle);
+            m_ui.messageBox(QStringLiteral("Replacing stopped: %1\n%2 Tagline(s) were modified; the rest are "
+                                           "as they were.")
+                                .arg(error.text())
+                                .arg(kept),
+                            MsgStyle::Exclamation, ReplaceTitle);
         store.Refresh();
         return;
     }
@@ -118,12 +121,15 @@ void SearchReplace::ReplaceText() {
 // run always ends. Records are told apart by their texts, which are unique, not by their places: a
 // timer tick during DoUpdate's message may show the whole store in the set, which only lengthens
 // the walk, since a record that holds s letter for letter also matches it as a pattern.
-void SearchReplace::rewriteMatches(TaglineStore& store, const QString& s, const QString& n, int& count) {
+//
+// The writes are grouped: a delete and the text that replaces it always commit together, a group
+// at least every 100 ms and before DoUpdate's message. A failure rolls back the group it struck;
+// `kept` counts the rewrites committed before it.
+void SearchReplace::rewriteMatches(TaglineStore& store, const QString& s, const QString& n, int& count, int& kept) {
     // The places still due in each text this run stored, keyed by that text (texts are unique).
     QHash<QString, std::vector<qsizetype>> due;
     const qsizetype shift = n.size() - s.size();
-    // GROUPED WRITES: the store's group scope goes here, committing at least every 100 ms and
-    // before any message box, with a delete and the text that replaces it always in one group.
+    Transaction group(store);
     long long row = 0;
     while (row < store.RecordCount()) {
         store.setAbsolutePosition(row);
@@ -143,11 +149,18 @@ void SearchReplace::rewriteMatches(TaglineStore& store, const QString& s, const 
         m_session.giveTaglineFocus();
         store.setFieldText(rewritten);
         ++count;
-        if (m_editing.DoUpdate()) {
+        if (m_editing.DoUpdate(true)) {
             places.erase(places.begin());
             for (qsizetype& place : places)
                 place += shift;
             due[rewritten] = std::move(places);
+            if (group.commitIfDue())
+                kept = count;
+        } else {
+            group.commit(); // a refusal's message has committed the group already
+            kept = count;
         }
     }
+    group.commit();
+    kept = count;
 }

@@ -21,8 +21,8 @@ public:
 
 private:
     // Rewrites the occurrences of s in the records of the set, one occurrence per rewrite, adding
-    // each rewrite to count (which keeps what was done when a failure stops the walk).
-    void rewriteMatches(TaglineStore& store, const QString& s, const QString& n, int& count);
+    // each rewrite to count and each committed one to kept.
+    void rewriteMatches(TaglineStore& store, const QString& s, const QString& n, int& count, int& kept);
     void showSearchError(const QString& pattern);
 
     MainState& m_state;
