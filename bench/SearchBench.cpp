@@ -11,8 +11,10 @@
 #include <QFile>
 #include <QProcess>
 #include <QTemporaryDir>
+#include <QThread>
 #include <benchmark/benchmark.h>
 #include <deque>
+#include <sys/resource.h>
 
 namespace {
 
@@ -64,21 +66,47 @@ struct LoadedProgram {
     RecordSetModel model{[](const std::function<void(TaglineStore&)>&) {}};
 };
 
-// Milliseconds of one run of a command, its output thrown away.
-double runMs(const QString& program, const QStringList& arguments) {
+// One run of a command: wall milliseconds, and the CPU milliseconds it used. Its output is read
+// through a pipe: GNU grep stops at the first match when it writes to /dev/null, even with -c.
+struct Run {
+    double wallMs;
+    double cpuMs;
+};
+
+double childrenCpuMs() {
+    rusage usage{};
+    getrusage(RUSAGE_CHILDREN, &usage);
+    auto ms = [](const timeval& t) {
+        return static_cast<double>(t.tv_sec) * 1e3 + static_cast<double>(t.tv_usec) / 1e3;
+    };
+    return ms(usage.ru_utime) + ms(usage.ru_stime);
+}
+
+Run run(const QString& program, const QStringList& arguments) {
     QProcess process;
-    process.setStandardOutputFile(QProcess::nullDevice());
+    const double cpuBefore = childrenCpuMs();
     QElapsedTimer timer;
     timer.start();
     process.start(program, arguments);
     if (!process.waitForFinished(-1) || process.exitStatus() != QProcess::NormalExit)
         qFatal("%s did not run", qPrintable(program));
-    return static_cast<double>(timer.nsecsElapsed()) / 1e6;
+    const double wall = static_cast<double>(timer.nsecsElapsed()) / 1e6;
+    return {wall, childrenCpuMs() - cpuBefore};
 }
 
-void baseline(benchmark::State& state, const QString& program, const QStringList& arguments) {
-    for (auto _ : state)
-        state.SetIterationTime(runMs(program, arguments) / 1000.0);
+// The machine is shared, so beside the wall time each baseline reports the CPU time it used, to
+// be read against the CPU column of our own benchmarks.
+void baseline(benchmark::State& state, const QString& program, const QStringList& arguments,
+              const std::function<void()>& prepare = {}) {
+    double cpu = 0;
+    for (auto _ : state) {
+        if (prepare)
+            prepare();
+        const Run r = run(program, arguments);
+        cpu += r.cpuMs;
+        state.SetIterationTime(r.wallMs / 1000.0);
+    }
+    state.counters["cpu_ms"] = cpu / static_cast<double>(state.iterations());
 }
 
 QString corpusText(int count) {
@@ -86,13 +114,15 @@ QString corpusText(int count) {
     return QCoreApplication::applicationDirPath() + QStringLiteral("/corpus-%1.txt").arg(count);
 }
 
-// The first search after the main window loaded: the store has read no text yet.
+// The first search after the main window loaded, at once (the store may still be reading its texts
+// on its own thread) or after the pause a user needs to open the box and type (second argument, ms).
 void FirstSearchTaglines(benchmark::State& state) {
     const QString store = corpusStore(static_cast<int>(state.range(0)));
     for (auto _ : state) {
         state.PauseTiming();
         auto loaded = std::make_unique<LoadedProgram>(store, false);
         loaded->port.answers = {QStringLiteral("cat")};
+        QThread::msleep(static_cast<unsigned long>(state.range(1)));
         state.ResumeTiming();
         loaded->program->search().SearchTaglines();
         state.PauseTiming();
@@ -101,12 +131,15 @@ void FirstSearchTaglines(benchmark::State& state) {
         state.ResumeTiming();
     }
 }
-BENCHMARK(FirstSearchTaglines)->Arg(1000000)->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(FirstSearchTaglines)->Args({1000000, 0})->Args({1000000, 2000})->Unit(benchmark::kMillisecond)->Iterations(5);
 
+// Later searches, each for another text than the one before, so that every one matches afresh.
 void LaterSearchTaglines(benchmark::State& state) {
     LoadedProgram loaded(corpusStore(static_cast<int>(state.range(0))), false);
+    const QString answers[] = {QStringLiteral("cat"), QStringLiteral("dog")};
+    int serial = 0;
     for (auto _ : state) {
-        loaded.port.answers = {QStringLiteral("cat")};
+        loaded.port.answers = {answers[serial++ % 2]};
         loaded.program->search().SearchTaglines();
     }
     state.counters["matches"] = loaded.program->state().window.searchTotal;
@@ -152,15 +185,13 @@ void SqliteShellReplace(benchmark::State& state) {
     const QString store = replaceStore();
     QTemporaryDir dir;
     const QString copy = dir.filePath(QStringLiteral("copy.mdb"));
-    for (auto _ : state) {
-        QFile::remove(copy);
-        QFile::copy(store, copy);
-        state.SetIterationTime(
-            runMs(QStringLiteral("sqlite3"),
-                  {copy, QStringLiteral("UPDATE Taglines SET Tagline = replace(Tagline, 'zebu', 'gnu') "
-                                        "WHERE instr(Tagline, 'zebu') > 0")}) /
-            1000.0);
-    }
+    baseline(state, QStringLiteral("sqlite3"),
+             {copy, QStringLiteral("UPDATE Taglines SET Tagline = replace(Tagline, 'zebu', 'gnu') "
+                                   "WHERE instr(Tagline, 'zebu') > 0")},
+             [&] {
+                 QFile::remove(copy);
+                 QFile::copy(store, copy);
+             });
 }
 BENCHMARK(SqliteShellReplace)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
 
