@@ -3,7 +3,8 @@
 # Needs the corpora that store_bench makes beside itself, and the sqlite3 shell.
 set -euo pipefail
 dir=${1:-build/bench}
-ms() { local s e; s=$(date +%s%N); "$@" >/dev/null; e=$(date +%s%N); echo $(((e - s) / 1000000)); }
+# Output goes through a pipe: GNU grep stops at the first match when it writes to /dev/null, even with -c.
+ms() { local s e; s=$(date +%s%N); "$@" | cat >/dev/null; e=$(date +%s%N); echo $(((e - s) / 1000000)); }
 for n in 100000 1000000; do
     db=$dir/corpus-$n.mdb
     [[ -f $db ]] || continue

@@ -7,6 +7,7 @@
 #include "base/UiPort.h"
 #include "editing/Editing.h"
 #include "lists/ListManager.h"
+#include "search/SearchReplace.h"
 #include "session/StoreSession.h"
 #include "signature/RegenerationTimer.h"
 #include "signature/SignatureWriter.h"
@@ -45,6 +46,7 @@ public:
     TaglineModes& modes() { return m_modes; }
     RegenerationTimer& timer() { return m_timer; }
     Editing& editing() { return m_editing; }
+    SearchReplace& search() { return m_search; }
     ListManager& names() { return m_names; }
     ListManager& emails() { return m_emails; }
     Exporter& exporter() { return m_exporter; }
@@ -105,6 +107,7 @@ private:
     TaglineModes m_modes;
     RegenerationTimer m_timer;
     Editing m_editing;
+    SearchReplace m_search;
     ListManager m_names;
     ListManager m_emails;
     Exporter m_exporter;

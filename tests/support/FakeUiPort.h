@@ -23,10 +23,13 @@ public:
     std::deque<std::optional<QString>> fileAnswers; // default: Cancel
     std::function<void()> onYield;                  // runs inside every yield, as a waiting timer tick would
     std::function<void()> onCloseMain;              // the main window's closing steps
+    std::function<void()> onMessage;                // runs while a message box shows, as a timer tick may
 
     // Records.
     std::vector<Message> messages;
     QStringList inputPrompts;
+    QStringList inputTitles;
+    QStringList inputDefaults;
     std::vector<FileDialogRequest> fileDialogs;
     int yields = 0;
     int beeps = 0;
