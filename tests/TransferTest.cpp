@@ -435,7 +435,9 @@ TEST_F(Transfer, AFailedCompactionIsToldAndLeavesTheStoreWholeWithTheMainWindowB
             p->StartUp();
             c.spoil(port, *p);
             p->toolbarClicked("Compact");
-            const auto told = withStyle(port, MsgStyle::Exclamation);
+            // A store that can only be read is also told once whenever it is opened; that is not the compaction's.
+            auto told = withStyle(port, MsgStyle::Exclamation);
+            std::erase_if(told, [](const FakeUiPort::Message& m) { return m.text.contains("can only be read"); });
             if (told.size() != 1)
                 return 1;
             std::fprintf(stderr, "told: %s\n", qPrintable(told[0].text));
