@@ -47,6 +47,7 @@ struct WindowState {
     QString lblDelayMe; // the working delay the timer reads
     QString lblElapsed = QStringLiteral(":05");
     bool minimized = false;
+    bool gridEnabled = true; // DBGrid1 takes no input while an import runs
     int searchTotal = 0;
 };
 

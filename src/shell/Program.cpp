@@ -17,7 +17,7 @@ Program::Program(Dependencies d)
       m_timer(m_state, m_ui, m_session, m_modes, m_writer), m_editing(m_state, m_ui, m_session, m_modes),
       m_names(namesConfig(), m_state, m_ui, m_appFolder.path(), [this] { m_modes.RememberStatic(); }),
       m_emails(emailConfig(), m_state, m_ui, m_appFolder.path(), [this] { m_modes.RememberStatic(); }),
-      m_commands(makeCommandTable()) {}
+      m_importer(m_state, m_ui, m_session, m_appFolder), m_commands(makeCommandTable()) {}
 
 std::vector<Program::Command> Program::makeCommandTable() {
     auto nothingYet = [] {};
@@ -39,7 +39,7 @@ std::vector<Program::Command> Program::makeCommandTable() {
         {"AddFilter", "mnuAddFilter", nothingYet},
         {"Edit", "mnuEditFilters", nothingYet},
         {"Filter", "mnuFilter", nothingYet},
-        {"Import", "mnuImport", nothingYet},
+        {"Import", "mnuImport", [this] { m_importer.Import(); }},
         {"Compact", "mnuCompact", nothingYet},
         {"Delay", nullptr, [this] { m_timer.ShowDelayBox(); }},
         {"Help", "mnuHelp2", [this] { DoHelp(); }},
@@ -150,9 +150,10 @@ void Program::MainWindowClosing() {
     if (m_closing)
         return;
     m_closing = true;
+    m_importer.Cancel();
     guarded([this] { TheEnd(); });
     m_session.close();
-    for (Window window : {Window::About, Window::Names, Window::Email, Window::Filters})
+    for (Window window : {Window::About, Window::Names, Window::Email, Window::Filters, Window::Import})
         m_ui.closeWindow(window);
 }
 

@@ -6,6 +6,7 @@
 #include "base/Settings.h"
 #include "base/UiPort.h"
 #include "editing/Editing.h"
+#include "import/Importer.h"
 #include "lists/ListManager.h"
 #include "session/StoreSession.h"
 #include "signature/RegenerationTimer.h"
@@ -45,6 +46,7 @@ public:
     Editing& editing() { return m_editing; }
     ListManager& names() { return m_names; }
     ListManager& emails() { return m_emails; }
+    Importer& importer() { return m_importer; }
 
     // Start-up and shut-down.
     void StartUp();
@@ -101,6 +103,7 @@ private:
     Editing m_editing;
     ListManager m_names;
     ListManager m_emails;
+    Importer m_importer;
     std::vector<Command> m_commands;
     bool m_closing = false;
 };
