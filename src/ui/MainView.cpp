@@ -326,6 +326,7 @@ void MainView::render() {
     if (m_delayBox->currentText() != state.window.delayBoxText)
         m_delayBox->setEditText(state.window.delayBoxText);
 
+    m_grid->setEnabled(state.window.gridEnabled);
     if (TaglineStore* store = m_program.store()) {
         if (m_model->store() != store)
             attachStore();

@@ -195,6 +195,15 @@ void QtUiPort::showWindow(Window window) {
         view->activateWindow();
         break;
     }
+    case Window::Import:
+        if (!m_import) {
+            m_import = new ImportView(m_program->importer());
+            centreOnScreen(m_import);
+        }
+        m_import->show();
+        m_import->raise();
+        m_import->activateWindow();
+        break;
     default:
         break;
     }
@@ -220,6 +229,9 @@ void QtUiPort::closeWindow(Window window) {
     case Window::About:
         target = m_about;
         break;
+    case Window::Import:
+        target = m_import;
+        break;
     default:
         break;
     }
@@ -241,9 +253,21 @@ bool QtUiPort::isWindowOpen(Window window) const {
         return m_names && m_names->isVisible();
     case Window::Email:
         return m_emails && m_emails->isVisible();
+    case Window::Import:
+        return m_import && m_import->isVisible();
     default:
         return false;
     }
+}
+
+void QtUiPort::setWindowMinimized(Window window, bool minimized) {
+    // A window already closed is not brought back by restoring it.
+    if (window != Window::Main || !m_main || !m_main->isVisible())
+        return;
+    if (minimized)
+        m_main->showMinimized();
+    else
+        m_main->showNormal();
 }
 
 void QtUiPort::setFocus(const QString& control) {
@@ -264,4 +288,6 @@ void QtUiPort::selectAllOfFocused() {
 void QtUiPort::render() {
     if (m_main)
         m_main->render();
+    if (m_import)
+        m_import->render();
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "ImportView.h"
 #include "ListManagerView.h"
 #include "MainView.h"
 #include "SmallWindows.h"
@@ -30,6 +31,7 @@ public:
     void showWindow(Window window) override;
     void closeWindow(Window window) override;
     bool isWindowOpen(Window window) const override;
+    void setWindowMinimized(Window window, bool minimized) override;
     void setFocus(const QString& control) override;
     void selectAllOfFocused() override;
     void render() override;
@@ -49,6 +51,7 @@ private:
     QPointer<HelpView> m_help;
     QPointer<ListManagerView> m_names;
     QPointer<ListManagerView> m_emails;
+    QPointer<ImportView> m_import;
     QTimer m_timer;
     bool m_hourglass = false;
 };
