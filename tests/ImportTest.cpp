@@ -344,6 +344,20 @@ TEST_F(Import, ProgressBarHoldsItsValueInsideItsRange) {
     }
 }
 
+TEST_F(Import, ClosingTheMainWindowStopsTheImportQuietly) {
+    startUp();
+    ui.onYield = [this] {
+        if (counts().total == 1 && ui.open.count(Window::Main))
+            ui.closeWindow(Window::Main);
+    };
+    importBytes(crlf({"alpha", "beta", "gamma"}), ui, *program);
+    EXPECT_EQ(counts().total, 1);
+    EXPECT_EQ(ui.messages.size(), 1u) << "no message about a store that is gone";
+    EXPECT_FALSE(program->store()) << "the store closed with the main window";
+    EXPECT_TRUE(readFile("sig.dat").contains("\r\n 4 \r\n")) << "shut-down counted the line already imported";
+    expectEndedCleanly(ui, *program);
+}
+
 TEST_F(Import, ImportChosenAgainWhileRunningOnlyBringsItsWindowForward) {
     startUp();
     ui.onYield = [this] {
