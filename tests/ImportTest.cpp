@@ -40,8 +40,15 @@ public:
         m->AddNew();
     }
     void SaveRecord() override {
-        if (++saves == refuseSaveAt)
+        if (++saves == refuseSaveAt) {
+            // The inner store refuses the record too, so that it drops it as it drops any refused one.
+            m->setFieldText(m->textAt(0));
+            try {
+                m->SaveRecord();
+            } catch (const StoreError&) {
+            }
             throw StoreError(saveError, "database or disk is full");
+        }
         m->SaveRecord();
     }
     RecordId LastModified() const override { return m->LastModified(); }
@@ -55,6 +62,12 @@ public:
     bool hasPendingRecord() const override { return m->hasPendingRecord(); }
     long long rowCount() const override { return m->rowCount(); }
     QString textAt(long long row) const override { return m->textAt(row); }
+    void saveEdit() override { m->saveEdit(); }
+    void forEachText(const std::function<void(const QString&)>& visit) override { m->forEachText(visit); }
+    bool isReadOnly() const override { return m->isReadOnly(); }
+    void beginGroup() override { m->beginGroup(); }
+    void commitGroup() override { m->commitGroup(); }
+    void endGroup() noexcept override { m->endGroup(); }
     void addObserver(StoreObserver* o) override { m->addObserver(o); }
     void removeObserver(StoreObserver* o) override { m->removeObserver(o); }
 
