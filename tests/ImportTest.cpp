@@ -1,3 +1,4 @@
+#include "FaultyVfs.h"
 #include "Fixture.h"
 #include "base/StoreError.h"
 #include "store/SqliteTaglineStore.h"
@@ -19,9 +20,10 @@ const QString TooLarge = "The text file that you wish to Import is too large to 
 class RefusingStore : public TaglineStore {
 public:
     explicit RefusingStore(std::unique_ptr<TaglineStore> inner) : m(std::move(inner)) {}
-    int refuseSaveAt = 0;   // the nth SaveRecord fails...
-    int saveError = 0;      // ...with this number
-    int refuseAddNewAt = 0; // the nth AddNew fails with 3426
+    int refuseSaveAt = 0;    // the nth SaveRecord fails...
+    int saveError = 0;       // ...with this number
+    bool dropsGroup = false; // ...and the engine gives up the group's uncommitted writes
+    int refuseAddNewAt = 0;  // the nth AddNew fails with 3426
     int saves = 0, addNews = 0;
 
     void setRecordSource(const QString& s) override { m->setRecordSource(s); }
@@ -46,6 +48,10 @@ public:
             try {
                 m->SaveRecord();
             } catch (const StoreError&) {
+            }
+            if (dropsGroup) {
+                m->endGroup(); // the outermost group ends uncommitted: rolled back
+                m->beginGroup();
             }
             throw StoreError(saveError, "database or disk is full");
         }
@@ -369,6 +375,9 @@ TEST_F(Import, ClosingTheMainWindowStopsTheImportQuietly) {
     EXPECT_FALSE(program->store()) << "the store closed with the main window";
     EXPECT_TRUE(readFile("sig.dat").contains("\r\n 4 \r\n")) << "shut-down counted the line already imported";
     expectEndedCleanly(ui, *program);
+    auto reopened = SqliteTaglineStore::open(path("tags.mdb"));
+    reopened->Refresh();
+    EXPECT_EQ(reopened->RecordCount(), 4) << "the counted line was committed before the store closed";
 }
 
 TEST_F(Import, ImportChosenAgainWhileRunningOnlyBringsItsWindowForward) {
@@ -396,8 +405,17 @@ protected:
 };
 
 TEST_F(ImportWithRefusals, FailedWriteStopsTheImportAndSaysHowManyWereImported) {
-    for (int number : {ErrorNo::EngineFailure, ErrorNo::Cancelled}) {
-        SCOPED_TRACE(number);
+    const struct {
+        int number;
+        bool dropsGroup;
+    } cases[] = {
+        {ErrorNo::WriteFailed, false},
+        {ErrorNo::Locked, false},
+        {ErrorNo::Cancelled, false},
+        {ErrorNo::WriteFailed, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(QStringLiteral("%1%2").arg(c.number).arg(c.dropsGroup ? ", group lost" : "").toStdString());
         makeStore({"first"});
         FakeUiPort port;
         RefusingStore* store = nullptr;
@@ -405,7 +423,8 @@ TEST_F(ImportWithRefusals, FailedWriteStopsTheImportAndSaysHowManyWereImported) 
         p->StartUp();
         store->saves = 0;
         store->refuseSaveAt = 3;
-        store->saveError = number;
+        store->saveError = c.number;
+        store->dropsGroup = c.dropsGroup;
         importBytes(crlf({"l1", "l2", "l3", "l4"}), port, *p);
 
         ASSERT_EQ(port.messages.size(), 2u);
@@ -413,13 +432,44 @@ TEST_F(ImportWithRefusals, FailedWriteStopsTheImportAndSaysHowManyWereImported) 
         EXPECT_EQ(told.style, MsgStyle::Exclamation);
         EXPECT_TRUE(told.text.contains(path("tags.mdb"))) << told.text.toStdString();
         EXPECT_TRUE(told.text.contains("database or disk is full")) << told.text.toStdString();
-        EXPECT_TRUE(told.text.endsWith(": 2")) << told.text.toStdString();
-        EXPECT_EQ(p->importer().progress().added, 2) << "the refused line is not counted as new";
-        EXPECT_EQ(p->importer().progress().total, 3) << "no line after it is read";
-        EXPECT_EQ(stored(*p), QStringList({"first", "l1", "l2"}));
-        EXPECT_EQ(p->state().panel(3), "Total Taglines: 3 ");
+        const int added = p->importer().progress().added;
+        EXPECT_TRUE(told.text.endsWith(QStringLiteral(": %1").arg(added))) << told.text.toStdString();
+        EXPECT_EQ(p->importer().progress().total, 3) << "no line after the refused one is read";
+        EXPECT_EQ(stored(*p), QStringList({"first", "l1", "l2"}).mid(0, 1 + added))
+            << "the lines counted as new, and no other, are in the store";
+        if (!c.dropsGroup)
+            EXPECT_EQ(added, 2) << "the lines before the refused one stay";
+        EXPECT_EQ(p->state().panel(3), QStringLiteral("Total Taglines: %1 ").arg(1 + added));
         expectEndedCleanly(port, *p);
     }
+}
+
+TEST_F(Import, FullDiskStopsTheImportAndCountsOnlyWhatReachedTheStore) {
+    makeStore({"first"});
+    FakeUiPort port;
+    auto p = std::make_unique<Program>(Program::Dependencies{
+        port, clock, random, dir.path(), [](const QString& file) -> std::unique_ptr<TaglineStore> {
+            return SqliteTaglineStore::open(file, FaultyVfs::name());
+        }});
+    p->StartUp();
+    port.onYield = [&] {
+        if (p->importer().progress().total == 2)
+            FaultyVfs::set(FaultyVfs::Fault::DiskFull);
+    };
+    importBytes(crlf({"l1", "l2", "l3", "l4"}), port, *p);
+    FaultyVfs::set(FaultyVfs::Fault::None);
+
+    ASSERT_EQ(port.messages.size(), 2u);
+    const FakeUiPort::Message& told = port.messages[1];
+    EXPECT_EQ(told.style, MsgStyle::Exclamation);
+    EXPECT_TRUE(told.text.contains(path("tags.mdb"))) << told.text.toStdString();
+    const int added = p->importer().progress().added;
+    EXPECT_TRUE(told.text.endsWith(QStringLiteral(": %1").arg(added))) << told.text.toStdString();
+    EXPECT_LT(added, 4) << "the disk took nothing after the second line";
+    p.reset();
+    auto reopened = SqliteTaglineStore::open(path("tags.mdb"));
+    reopened->Refresh();
+    EXPECT_EQ(reopened->RecordCount(), 1 + added) << "every line counted as new is in the file, and no other";
 }
 
 TEST_F(ImportWithRefusals, LineWhoseRecordTheStoreCancelsIsReplacedByTheStandInText) {

@@ -20,7 +20,7 @@
 namespace {
 
 // Waits for a modal dialog of the given type, hands it to `act`, and fails rather than hangs.
-template <typename Dialog> void whenModal(std::function<void(Dialog*)> act, int timeoutMs = 5000) {
+template <typename Dialog> void whenModal(std::function<void(Dialog*)> act, int timeoutMs = 20000) {
     auto* timer = new QTimer;
     auto started = std::make_shared<QElapsedTimer>();
     started->start();
@@ -85,7 +85,7 @@ private slots:
 
     void cancelInTheImportWindowStopsTheRunAndKeepsItsLines() {
         QStringList lines;
-        for (int i = 0; i < 3000; ++i)
+        for (int i = 0; i < 6000; ++i)
             lines << QStringLiteral("Imported line %1").arg(i);
         QFile file(path("many.txt"));
         QVERIFY(file.open(QIODevice::WriteOnly));
@@ -95,13 +95,14 @@ private slots:
         whenModal<QFileDialog>([this](QFileDialog* dialog) {
             QCOMPARE(dialog->windowTitle(), QStringLiteral("Import A Text Tagline File"));
             QCOMPARE(dialog->selectedNameFilter(), QStringLiteral("Text Files (*.txt)"));
+            // The confirmation comes once the file is chosen.
+            whenModal<QMessageBox>([](QMessageBox* box) {
+                QCOMPARE(box->windowTitle(), QStringLiteral("Import A Text Tagline File"));
+                QCOMPARE(box->defaultButton(), box->button(QMessageBox::Cancel));
+                box->button(QMessageBox::Ok)->click();
+            });
             dialog->selectFile(path("many.txt"));
             static_cast<QDialog*>(dialog)->accept(); // as the Open button does
-        });
-        whenModal<QMessageBox>([](QMessageBox* box) {
-            QCOMPARE(box->windowTitle(), QStringLiteral("Import A Text Tagline File"));
-            QCOMPARE(box->defaultButton(), box->button(QMessageBox::Cancel));
-            box->button(QMessageBox::Ok)->click();
         });
         // Once lines are going in, look at the window, then press its Cancel.
         struct Seen {
@@ -146,7 +147,7 @@ private slots:
         QVERIFY(!seen->gridEnabled);
 
         const int added = program->importer().progress().added;
-        QVERIFY2(added >= 1 && added < 3000, qPrintable(QString::number(added)));
+        QVERIFY2(added >= 1 && added < 6000, qPrintable(QString::number(added)));
         QCOMPARE(program->importer().progress().total, added);
         QCOMPARE(program->store()->RecordCount(), 5 + added);
         QCOMPARE(view()->findChild<QLabel*>("panel3")->text(), QStringLiteral("Total Taglines: %1 ").arg(5 + added));

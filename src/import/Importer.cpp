@@ -44,8 +44,12 @@ Importer::Progress Importer::progress() const {
 }
 
 void Importer::Cancel() {
-    if (m_running)
-        m_cancelRequested = true;
+    if (!m_running)
+        return;
+    m_cancelRequested = true;
+    // The store may close before the loop runs again (the main window is closing), and a group left
+    // open then would take its lines with it.
+    closeGroup();
 }
 
 void Importer::Import() {
@@ -103,42 +107,76 @@ void Importer::Import() {
                         MsgStyle::Exclamation, Title);
         return finish();
     }
-    QString failure;
+    m_failure = QString();
     m_running = true;
-    try {
-        importLines(file.lines);
-    } catch (const StoreError& error) {
-        failure = error.text();
-    } catch (const std::exception& error) {
-        failure = QString::fromLocal8Bit(error.what());
-    }
+    importLines(file.lines);
     m_running = false;
-    if (!failure.isNull())
+    if (!m_failure.isNull())
         m_ui.messageBox(QStringLiteral("The import stopped: a tagline could not be saved in %1.\n%2\n\n"
                                        "Taglines imported before it stopped: %3")
-                            .arg(m_folder.filePath(StoreFile), failure)
+                            .arg(m_folder.filePath(StoreFile), m_failure)
                             .arg(m_added),
                         MsgStyle::Exclamation, Title);
     finish();
 }
 
+// The lines are written in groups committed every 100 ms, not one disk commit each; the group is
+// committed before any message and at the end, so every line counted when the import ends is stored.
 void Importer::importLines(const QStringList& lines) {
-    // GROUPED WRITES: the store's group scope belongs here, around the whole loop, so that accepted
-    // lines reach the disk together rather than one commit each. Until the store offers it, every
-    // SaveRecord commits on its own.
-    for (const QString& line : lines) {
-        ++m_total;
-        m_current = line;
-        m_position += line.size();
-        startRecord();
-        if (filteredOut(m_box)) {
-            m_box.clear();
-            ++m_filtered;
+    try {
+        m_group.emplace(m_session.requireStore());
+        m_uncommitted = 0;
+        for (const QString& line : lines) {
+            ++m_total;
+            m_current = line;
+            m_position += line.size();
+            startRecord();
+            if (filteredOut(m_box)) {
+                m_box.clear();
+                ++m_filtered;
+            }
+            ImportUpdate();
+            if (m_group->commitIfDue())
+                m_uncommitted = 0;
+            m_ui.yield();
+            if (m_cancelRequested || !m_group)
+                break;
         }
-        ImportUpdate();
-        m_ui.yield();
-        if (m_cancelRequested)
-            return;
+    } catch (const StoreError& error) {
+        m_failure = error.text();
+    } catch (const std::exception& error) {
+        m_failure = QString::fromLocal8Bit(error.what());
+    }
+    closeGroup();
+}
+
+// Commits what the group holds and ends it. After a failed write the engine may have given up the
+// whole group; its lines then left the record set with it and no longer count as new.
+void Importer::closeGroup() noexcept {
+    if (!m_group)
+        return;
+    bool kept = true;
+    try {
+        m_group->commit();
+    } catch (const StoreError& error) {
+        kept = false;
+        if (m_failure.isNull())
+            m_failure = error.text();
+    }
+    if (kept && m_uncommitted > 0 && !m_failure.isNull())
+        kept = inRecordSet(m_lastAdded);
+    if (!kept)
+        m_added -= m_uncommitted;
+    m_uncommitted = 0;
+    m_group.reset();
+}
+
+bool Importer::inRecordSet(RecordId record) noexcept {
+    try {
+        m_session.requireStore().setBookmark(record);
+        return true;
+    } catch (const std::exception&) {
+        return false;
     }
 }
 
@@ -193,7 +231,9 @@ void Importer::ImportUpdate() {
             }
         } else {
             ++m_added;
-            store.setBookmark(store.LastModified());
+            ++m_uncommitted;
+            m_lastAdded = store.LastModified();
+            store.setBookmark(m_lastAdded);
         }
     }
     setModeFlagAgain();

@@ -1,7 +1,10 @@
 #pragma once
 
+#include "store/TaglineStore.h"
+
 #include <QString>
 #include <QStringList>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -34,7 +37,8 @@ public:
     void Import();
     // Commits the line in hand, unless it was refused, and keeps the new and duplicate counts.
     void ImportUpdate();
-    // frmImport's Cancel button and close box: the import stops after the line in hand.
+    // frmImport's Cancel button and close box, and the closing of the main window: the import stops
+    // after the line in hand, and every line counted so far is committed at once.
     void Cancel();
 
     bool running() const { return m_running; }
@@ -42,6 +46,8 @@ public:
 
 private:
     void importLines(const QStringList& lines);
+    void closeGroup() noexcept;
+    bool inRecordSet(RecordId record) noexcept;
     void startRecord();
     bool filteredOut(const QString& line) const;
     void setModeFlagAgain();
@@ -67,5 +73,10 @@ private:
     QString m_box;     // txtTagline's text for it: empty once the line is refused
     bool m_running = false;
     bool m_cancelRequested = false;
+    QString m_failure; // why a write failed; the import stops and says so
+    // Accepted lines reach the disk in groups; those of the group not yet committed.
+    std::optional<Transaction> m_group;
+    int m_uncommitted = 0;
+    RecordId m_lastAdded = 0;
     bool m_mainMinimized = false;
 };
