@@ -86,7 +86,7 @@ void ImportIntoStore(benchmark::State& state) {
     state.counters["lines"] = lines;
     state.counters["added"] = added;
 }
-BENCHMARK(ImportIntoStore)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
+BENCHMARK(ImportIntoStore)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(10);
 
 // The sqlite3 shell, started afresh, inserting the same lines in one transaction; a unique index on
 // the text in any letter case does the duplicate check.
@@ -120,7 +120,7 @@ void Sqlite3ShellInsert(benchmark::State& state) {
         state.ResumeTiming();
     }
 }
-BENCHMARK(Sqlite3ShellInsert)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);
+BENCHMARK(Sqlite3ShellInsert)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(10);
 
 } // namespace
 
