@@ -127,6 +127,7 @@ private slots:
             seen->bar = window->findChild<QProgressBar*>("ProgressBar1")->geometry();
             seen->cancel = window->findChild<QPushButton*>("cmdCancel")->geometry();
             seen->mainMinimized = view()->isMinimized();
+            view()->showNormal(); // the user brings the main window back: its grid takes no input yet
             seen->gridEnabled = view()->findChild<QTableView*>("DBGrid1")->isEnabled();
             QTest::mouseClick(window->findChild<QPushButton*>("cmdCancel"), Qt::LeftButton);
         });

@@ -111,7 +111,13 @@ std::optional<QString> QtUiPort::openFileDialog(const FileDialogRequest& request
 }
 
 void QtUiPort::yield() {
-    render();
+    // A loop that yields for every line would spend most of its time laying out and drawing text no
+    // one can read that fast: the views are drawn afresh at most every 40 ms, and waiting events
+    // (a Cancel press, a timer tick) always run.
+    if (!m_drawn.isValid() || m_drawn.hasExpired(40)) {
+        render();
+        m_drawn.start();
+    }
     QCoreApplication::processEvents();
 }
 

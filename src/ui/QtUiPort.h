@@ -6,6 +6,7 @@
 #include "SmallWindows.h"
 #include "base/UiPort.h"
 
+#include <QElapsedTimer>
 #include <QPointer>
 #include <QTimer>
 
@@ -54,4 +55,5 @@ private:
     QPointer<ImportView> m_import;
     QTimer m_timer;
     bool m_hourglass = false;
+    QElapsedTimer m_drawn; // since yield last drew the views
 };
