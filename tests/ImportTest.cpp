@@ -437,8 +437,9 @@ TEST_F(ImportWithRefusals, FailedWriteStopsTheImportAndSaysHowManyWereImported) 
         EXPECT_EQ(p->importer().progress().total, 3) << "no line after the refused one is read";
         EXPECT_EQ(stored(*p), QStringList({"first", "l1", "l2"}).mid(0, 1 + added))
             << "the lines counted as new, and no other, are in the store";
-        if (!c.dropsGroup)
+        if (!c.dropsGroup) {
             EXPECT_EQ(added, 2) << "the lines before the refused one stay";
+        }
         EXPECT_EQ(p->state().panel(3), QStringLiteral("Total Taglines: %1 ").arg(1 + added));
         expectEndedCleanly(port, *p);
     }
