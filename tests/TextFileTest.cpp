@@ -37,6 +37,24 @@ TEST_F(TextFileTest, EndsLinesAtCrLfCrAndLoneLf) {
     }
 }
 
+TEST_F(TextFileTest, DropsAByteOrderMarkOnlyAtTheStart) {
+    const struct {
+        QByteArray bytes;
+        QStringList lines;
+    } cases[] = {
+        {"\xEF\xBB\xBF"
+         "a\r\nb",
+         {"a", "b"}},
+        {"\xEF\xBB\xBF", {}},
+        {"\xEF\xBB\xBF\x93q\x94\r\n", {u"\u201Cq\u201D"_qs}}, // the first line's own bytes decide its encoding
+        {"a\xEF\xBB\xBF\r\n", {u"a\uFEFF"_qs}},
+    };
+    for (const auto& c : cases) {
+        put("f.txt", c.bytes);
+        EXPECT_EQ(TextFile::read(path("f.txt")).lines, c.lines) << c.bytes.toHex().toStdString();
+    }
+}
+
 TEST_F(TextFileTest, ReadsALineThatIsNotUtf8AsWindows1252) {
     put("f.txt", "caf\xc3\xa9\r\n\x93quoted\x94 caf\xe9\r\n");
     const auto result = TextFile::read(path("f.txt"));

@@ -46,7 +46,8 @@ ReadResult read(const QString& path) {
         return result;
     }
     const QByteArray bytes = file.readAll();
-    qsizetype start = 0;
+    // A UTF-8 byte-order mark only names the encoding; it is no part of the first line.
+    qsizetype start = bytes.startsWith("\xEF\xBB\xBF") ? 3 : 0;
     const qsizetype size = bytes.size();
     for (qsizetype i = 0; i < size; ++i) {
         const char c = bytes[i];

@@ -14,7 +14,7 @@ struct ReadResult {
 };
 
 // Lines end at CR LF, CR or a lone LF. A line that is not valid UTF-8 is read as Windows-1252,
-// so files from older systems keep every character.
+// so files from older systems keep every character. A UTF-8 byte-order mark at the start is dropped.
 ReadResult read(const QString& path);
 
 // Replaces the file whole and atomically, every line ended by CR LF. A symbolic link stays a

@@ -22,7 +22,7 @@ Program::Program(Dependencies d)
       m_compaction(m_state, m_ui, m_clock, m_session, m_settings, m_appFolder,
                    {[this] { m_ui.closeWindow(Window::Main); }, [this] { LoadMainWindow(); },
                     [this] { m_ui.showWindow(Window::Main); }}),
-      m_commands(makeCommandTable()) {}
+      m_importer(m_state, m_ui, m_session, m_appFolder), m_commands(makeCommandTable()) {}
 
 std::vector<Program::Command> Program::makeCommandTable() {
     auto nothingYet = [] {};
@@ -44,7 +44,7 @@ std::vector<Program::Command> Program::makeCommandTable() {
         {"AddFilter", "mnuAddFilter", nothingYet},
         {"Edit", "mnuEditFilters", nothingYet},
         {"Filter", "mnuFilter", nothingYet},
-        {"Import", "mnuImport", nothingYet},
+        {"Import", "mnuImport", [this] { m_importer.Import(); }},
         {"Compact", "mnuCompact",
          [this] {
              m_compaction.CompactTaglines();
@@ -165,9 +165,10 @@ void Program::MainWindowClosing() {
     if (m_closing)
         return;
     m_closing = true;
+    m_importer.Cancel();
     guarded([this] { TheEnd(); });
     m_session.close();
-    for (Window window : {Window::About, Window::Names, Window::Email, Window::Filters})
+    for (Window window : {Window::About, Window::Names, Window::Email, Window::Filters, Window::Import})
         m_ui.closeWindow(window);
 }
 

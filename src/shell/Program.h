@@ -6,6 +6,7 @@
 #include "base/Settings.h"
 #include "base/UiPort.h"
 #include "editing/Editing.h"
+#include "import/Importer.h"
 #include "lists/ListManager.h"
 #include "search/SearchReplace.h"
 #include "session/StoreSession.h"
@@ -51,6 +52,7 @@ public:
     ListManager& emails() { return m_emails; }
     Exporter& exporter() { return m_exporter; }
     Compaction& compaction() { return m_compaction; }
+    Importer& importer() { return m_importer; }
 
     // Start-up and shut-down.
     void StartUp();
@@ -112,6 +114,7 @@ private:
     ListManager m_emails;
     Exporter m_exporter;
     Compaction m_compaction;
+    Importer m_importer;
     std::vector<Command> m_commands;
     bool m_closing = false;
 };

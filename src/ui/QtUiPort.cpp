@@ -173,7 +173,13 @@ std::optional<QString> QtUiPort::openFileDialog(const FileDialogRequest& request
 }
 
 void QtUiPort::yield() {
-    render();
+    // A loop that yields for every line would spend most of its time laying out and drawing text no
+    // one can read that fast: the views are drawn afresh at most every 40 ms, and waiting events
+    // (a Cancel press, a timer tick) always run.
+    if (!m_drawn.isValid() || m_drawn.hasExpired(40)) {
+        render();
+        m_drawn.start();
+    }
     QCoreApplication::processEvents();
 }
 
@@ -282,6 +288,15 @@ void QtUiPort::showWindow(Window window) {
         }
         m_compact->show();
         break;
+    case Window::Import:
+        if (!m_import) {
+            m_import = new ImportView(m_program->importer());
+            centreOnScreen(m_import);
+        }
+        m_import->show();
+        m_import->raise();
+        m_import->activateWindow();
+        break;
     default:
         break;
     }
@@ -314,6 +329,9 @@ void QtUiPort::closeWindow(Window window) {
         break;
     case Window::Compact:
         target = m_compact;
+        break;
+    case Window::Import:
+        target = m_import;
         break;
     default:
         break;
@@ -349,9 +367,21 @@ bool QtUiPort::isWindowOpen(Window window) const {
         return m_emails && m_emails->isVisible();
     case Window::Compact:
         return m_compact && m_compact->isVisible();
+    case Window::Import:
+        return m_import && m_import->isVisible();
     default:
         return false;
     }
+}
+
+void QtUiPort::setWindowMinimized(Window window, bool minimized) {
+    // A window already closed is not brought back by restoring it.
+    if (window != Window::Main || !m_main || !m_main->isVisible())
+        return;
+    if (minimized)
+        m_main->showMinimized();
+    else
+        m_main->showNormal();
 }
 
 void QtUiPort::setFocus(const QString& control) {
@@ -374,4 +404,6 @@ void QtUiPort::render() {
         m_main->render();
     if (m_compact)
         m_compact->render();
+    if (m_import)
+        m_import->render();
 }

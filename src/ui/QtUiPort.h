@@ -1,11 +1,13 @@
 #pragma once
 
 #include "CompactView.h"
+#include "ImportView.h"
 #include "ListManagerView.h"
 #include "MainView.h"
 #include "SmallWindows.h"
 #include "base/UiPort.h"
 
+#include <QElapsedTimer>
 #include <QPointer>
 #include <QTimer>
 
@@ -33,6 +35,7 @@ public:
     void showWindow(Window window) override;
     void closeWindow(Window window) override;
     bool isWindowOpen(Window window) const override;
+    void setWindowMinimized(Window window, bool minimized) override;
     void setFocus(const QString& control) override;
     void selectAllOfFocused() override;
     void render() override;
@@ -61,4 +64,6 @@ private:
     bool m_hourglass = false;
     int m_modalDepth = 0;
     bool m_closeWaiting = false;
+    QPointer<ImportView> m_import;
+    QElapsedTimer m_drawn; // since yield last drew the views
 };

@@ -50,6 +50,13 @@ void FakeUiPort::showWindow(Window window) {
     open.insert(window);
 }
 
+void FakeUiPort::setWindowMinimized(Window window, bool on) {
+    if (on)
+        minimized.insert(window);
+    else
+        minimized.erase(window);
+}
+
 void FakeUiPort::closeWindow(Window window) {
     if (!open.count(window))
         return;

@@ -40,6 +40,7 @@ public:
     std::vector<Window> closed;
     QStringList focused;
     std::set<Window> open;
+    std::set<Window> minimized;
 
     int messageBox(const QString& prompt, int style, const QString& title) override;
     QString inputBox(const QString& prompt, const QString& title, const QString& defaultText) override;
@@ -53,6 +54,7 @@ public:
     void showWindow(Window window) override;
     void closeWindow(Window window) override;
     bool isWindowOpen(Window window) const override { return open.count(window) > 0; }
+    void setWindowMinimized(Window window, bool on) override;
     void setFocus(const QString& control) override { focused << control; }
     void selectAllOfFocused() override {}
     void render() override {}
