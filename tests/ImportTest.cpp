@@ -71,6 +71,7 @@ public:
     void saveEdit() override { m->saveEdit(); }
     void forEachText(const std::function<void(const QString&)>& visit) override { m->forEachText(visit); }
     bool isReadOnly() const override { return m->isReadOnly(); }
+    bool storeIsEmpty() const override { return m->storeIsEmpty(); }
     void beginGroup() override { m->beginGroup(); }
     void commitGroup() override { m->commitGroup(); }
     void endGroup() noexcept override { m->endGroup(); }
