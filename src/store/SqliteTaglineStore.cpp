@@ -148,6 +148,9 @@ SqliteTaglineStore::SqliteTaglineStore(sqlite3* db, const QString& path, const c
     sqlite3_busy_timeout(m_db, BusyTimeoutMs);
     // The rollback journal works on network shares, where a write-ahead log does not.
     sqlite3_exec(m_db, "PRAGMA journal_mode=DELETE", nullptr, nullptr, nullptr);
+    // Room for a group's dirty pages: a smaller cache spills them to the file before the commit,
+    // which costs a sync of the journal and writes the same pages again at the next group.
+    sqlite3_exec(m_db, "PRAGMA cache_size = -16384", nullptr, nullptr, nullptr);
     checkSchema();
     prepareForWriting();
     m_selectText = std::make_unique<Statement>(m_db, "SELECT Tagline FROM Taglines WHERE id = ?");
@@ -352,11 +355,17 @@ StoreError SqliteTaglineStore::writeError() const {
                       m_path + QStringLiteral(": ") + why + QStringLiteral(" (") + engine + QLatin1Char(')'));
 }
 
+// Every move tells the observers, so no copy of the list is made: an observer that leaves while
+// they are told leaves a gap, closed once the telling is over.
 template <typename F> void SqliteTaglineStore::notify(F f) {
-    // A copy, since an observer may leave while it is told.
-    const std::vector<StoreObserver*> observers = m_observers;
-    for (StoreObserver* observer : observers)
-        f(*observer);
+    ++m_notifying;
+    for (size_t i = 0; i < m_observers.size(); ++i)
+        if (StoreObserver* observer = m_observers[i])
+            f(*observer);
+    if (--m_notifying == 0 && m_observerLeft) {
+        std::erase(m_observers, nullptr);
+        m_observerLeft = false;
+    }
 }
 
 void SqliteTaglineStore::busy() {
@@ -372,7 +381,12 @@ void SqliteTaglineStore::addObserver(StoreObserver* observer) {
 }
 
 void SqliteTaglineStore::removeObserver(StoreObserver* observer) {
-    std::erase(m_observers, observer);
+    if (m_notifying == 0)
+        std::erase(m_observers, observer);
+    else {
+        std::replace(m_observers.begin(), m_observers.end(), observer, static_cast<StoreObserver*>(nullptr));
+        m_observerLeft = true;
+    }
 }
 
 long long SqliteTaglineStore::dataVersion() {
@@ -615,27 +629,48 @@ const std::optional<QString>& SqliteTaglineStore::cachedText(size_t position) co
 }
 
 // The rows around one the views ask for, in one read transaction: a grid paint or a walk over the
-// set then costs one transaction per block instead of one per row.
+// set then costs one transaction per block instead of one per row. Where the block's ids lie close
+// together (the whole store, a broad search) one range scan reads them; otherwise each is looked up.
 void SqliteTaglineStore::readBlock(size_t position) const {
     if (m_texts.size() >= TextsKept)
         m_texts.clear();
-    ReadTransaction read(m_db);
     const size_t first = position > BlockBehind ? position - BlockBehind : 0;
-    size_t left = position + BlockAhead - first;
+    std::vector<RecordId> ids;
     m_set.forEachFrom(first, [&](RecordId id) {
-        if (!m_texts.contains(id)) {
-            auto use = m_selectText->use();
-            sqlite3_bind_int64(use.s, 1, id);
-            const int rc = sqlite3_step(use.s);
-            if (rc == SQLITE_ROW)
-                m_texts.emplace(id, columnQString(use.s, 0));
-            else if (rc == SQLITE_DONE)
+        if (!m_texts.contains(id))
+            ids.push_back(id);
+        return ids.size() < BlockBehind + BlockAhead && first + ids.size() < position + BlockAhead;
+    });
+    if (ids.empty())
+        return;
+    ReadTransaction read(m_db);
+    if (static_cast<size_t>(ids.back() - ids.front()) < 4 * ids.size()) {
+        auto use = m_walk->use();
+        sqlite3_bind_int64(use.s, 1, ids.front());
+        int rc = sqlite3_step(use.s);
+        for (RecordId id : ids) {
+            while (rc == SQLITE_ROW && sqlite3_column_int64(use.s, 0) < id)
+                rc = sqlite3_step(use.s);
+            if (rc == SQLITE_ROW && sqlite3_column_int64(use.s, 0) == id)
+                m_texts.emplace(id, columnQString(use.s, 1));
+            else if (rc == SQLITE_ROW || rc == SQLITE_DONE)
                 m_texts.emplace(id, std::nullopt);
             else
                 fail(ErrorNo::EngineFailure);
         }
-        return --left > 0;
-    });
+        return;
+    }
+    for (RecordId id : ids) {
+        auto use = m_selectText->use();
+        sqlite3_bind_int64(use.s, 1, id);
+        const int rc = sqlite3_step(use.s);
+        if (rc == SQLITE_ROW)
+            m_texts.emplace(id, columnQString(use.s, 0));
+        else if (rc == SQLITE_DONE)
+            m_texts.emplace(id, std::nullopt);
+        else
+            fail(ErrorNo::EngineFailure);
+    }
 }
 
 QString SqliteTaglineStore::textAt(long long row) const {

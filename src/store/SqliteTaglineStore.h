@@ -172,4 +172,6 @@ private:
     RecordId m_lastModified = 0;
     bool m_noMatch = false;
     std::vector<StoreObserver*> m_observers;
+    int m_notifying = 0;
+    bool m_observerLeft = false;
 };
