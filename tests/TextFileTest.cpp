@@ -1,8 +1,13 @@
 #include "shell/TextFile.h"
 
+#include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
+#include <csignal>
 #include <gtest/gtest.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 namespace {
 
@@ -72,6 +77,43 @@ TEST_F(TextFileTest, ReadOnlyFileAndMissingFolderAreNotWritten) {
     EXPECT_EQ(get("ro.txt"), QByteArray("keep\r\n"));
     EXPECT_FALSE(TextFile::write(path("no/such/folder.txt"), {"x"}));
     EXPECT_FALSE(TextFile::write(QString(), {"x"}));
+}
+
+// A full disk, as a file size limit that only the forked child has: every write must report the
+// failure and leave the old file whole, whether the bytes fail in the first write or in a flush.
+TEST_F(TextFileTest, AWriteThatRunsOutOfRoomFailsAndKeepsTheOldFile) {
+    const struct {
+        const char* why;
+        qsizetype lineLength;
+        int lines;
+    } cases[] = {
+        {"a small file that fits in the write buffer", 100, 40},
+        {"a file larger than the write buffer", 1000, 200},
+        {"one line larger than the limit", 9000, 1},
+    };
+    constexpr rlim_t Limit = 2048;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.why);
+        const QByteArray old = "old line\r\n";
+        put("f.txt", old);
+        const QStringList lines(c.lines, QString(c.lineLength, QLatin1Char('x')));
+        const pid_t child = fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            std::signal(SIGXFSZ, SIG_IGN);
+            const rlimit limit{Limit, Limit};
+            setrlimit(RLIMIT_FSIZE, &limit);
+            QString why;
+            const bool written = TextFile::write(path("f.txt"), lines, &why);
+            _exit(written ? 1 : why.isEmpty() ? 2 : 0);
+        }
+        int status = 0;
+        ASSERT_EQ(waitpid(child, &status, 0), child);
+        ASSERT_TRUE(WIFEXITED(status));
+        EXPECT_EQ(WEXITSTATUS(status), 0) << "1: reported success, 2: no reason given";
+        EXPECT_TRUE(get("f.txt") == old) << "the file now holds " << get("f.txt").size() << " bytes";
+        EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), QStringList{"f.txt"}) << "no temporary file is left";
+    }
 }
 
 } // namespace

@@ -82,12 +82,19 @@ bool write(const QString& path, const QStringList& lines, QString* error) {
         bytes += line.toUtf8();
         bytes += "\r\n";
     }
+    // Unbuffered: a buffered write that fails only in the flush at commit() is not seen by
+    // QSaveFile, which would then replace the old file with the part that fitted.
     QSaveFile file(target);
-    if (!file.open(QIODevice::WriteOnly))
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered))
         return fail(file.errorString());
-    if (file.write(bytes) != bytes.size()) {
+    const qint64 written = file.write(bytes);
+    if (written != bytes.size()) {
+        const QString why = written < 0 ? file.errorString()
+                                        : QStringLiteral("Only %1 of %2 bytes could be written; the disk may be full.")
+                                              .arg(written)
+                                              .arg(bytes.size());
         file.cancelWriting();
-        return fail(file.errorString());
+        return fail(why);
     }
     if (!file.commit())
         return fail(file.errorString());
