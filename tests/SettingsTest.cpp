@@ -1,5 +1,6 @@
 #include "Fixture.h"
 
+#include <QDir>
 #include <QFile>
 
 namespace {
@@ -89,6 +90,38 @@ TEST_F(Settings, ReadingStopsAtAMissingOrBadLineKeepingWhatCameBefore) {
         EXPECT_EQ(s.window.delayBoxText, c.delayApplied ? "5" : "cboDelayTags");
         EXPECT_EQ(s.run.disableFlag, c.modeApplied);
         EXPECT_EQ(port.messages.size(), 0u);
+        EXPECT_TRUE(port.isWindowOpen(Window::Main));
+        EXPECT_FALSE(port.isWindowOpen(Window::Splash));
+    }
+}
+
+// A sig.dat that is no settings file ends the loading as a bad line does, but the user is told
+// which file was not read and why; the start still shows the main window.
+TEST_F(Settings, ASettingsFileThatIsNotOneIsRefusedAndTold) {
+    const struct {
+        const char* why;
+        bool folder;
+        const char* reason;
+    } cases[] = {
+        {"a folder", true, "not a regular file"},
+        {"a 2 MB file", false, "larger than"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.why);
+        QDir(path("sig.dat")).removeRecursively();
+        QFile::remove(path("sig.dat"));
+        if (c.folder)
+            QDir(dir.path()).mkdir("sig.dat");
+        else
+            writeFile("sig.dat", QByteArray(2 * 1024 * 1024, 'x') + "\r\n");
+        FakeUiPort port;
+        auto p = newProgram(port);
+        p->StartUp();
+        ASSERT_EQ(port.messages.size(), 1u);
+        EXPECT_EQ(port.messages[0].style, MsgStyle::Exclamation);
+        EXPECT_TRUE(port.messages[0].text.contains(path("sig.dat"))) << port.messages[0].text.toStdString();
+        EXPECT_TRUE(port.messages[0].text.contains(c.reason)) << port.messages[0].text.toStdString();
+        EXPECT_EQ(p->state().window.panel[1], "") << "nothing was applied";
         EXPECT_TRUE(port.isWindowOpen(Window::Main));
         EXPECT_FALSE(port.isWindowOpen(Window::Splash));
     }

@@ -4,12 +4,28 @@
 #include <QFile>
 #include <QTemporaryDir>
 #include <csignal>
+#include <functional>
 #include <gtest/gtest.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 namespace {
+
+// Runs `body` in a forked child and gives its exit status; a child that hangs is ended after a
+// minute, so that a reader that waits for ever fails the test instead of stalling the suite.
+int inChild(const std::function<int()>& body) {
+    const pid_t child = fork();
+    if (child == 0) {
+        alarm(60);
+        _exit(body());
+    }
+    int status = 0;
+    if (child < 0 || waitpid(child, &status, 0) != child)
+        return -1;
+    return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+}
 
 class TextFileTest : public ::testing::Test {
 protected:
@@ -97,22 +113,52 @@ TEST_F(TextFileTest, AWriteThatRunsOutOfRoomFailsAndKeepsTheOldFile) {
         const QByteArray old = "old line\r\n";
         put("f.txt", old);
         const QStringList lines(c.lines, QString(c.lineLength, QLatin1Char('x')));
-        const pid_t child = fork();
-        ASSERT_GE(child, 0);
-        if (child == 0) {
+        const int status = inChild([&] {
             std::signal(SIGXFSZ, SIG_IGN);
             const rlimit limit{Limit, Limit};
             setrlimit(RLIMIT_FSIZE, &limit);
             QString why;
             const bool written = TextFile::write(path("f.txt"), lines, &why);
-            _exit(written ? 1 : why.isEmpty() ? 2 : 0);
-        }
-        int status = 0;
-        ASSERT_EQ(waitpid(child, &status, 0), child);
-        ASSERT_TRUE(WIFEXITED(status));
-        EXPECT_EQ(WEXITSTATUS(status), 0) << "1: reported success, 2: no reason given";
+            return written ? 1 : why.isEmpty() ? 2 : 0;
+        });
+        EXPECT_EQ(status, 0) << "1: reported success, 2: no reason given";
         EXPECT_TRUE(get("f.txt") == old) << "the file now holds " << get("f.txt").size() << " bytes";
         EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), QStringList{"f.txt"}) << "no temporary file is left";
+    }
+}
+
+// A file that is not one of ours must never stall the start: pipes, devices and huge files are
+// refused with a reason, and a file at the size limit is still read.
+TEST_F(TextFileTest, ReadsOnlyRegularFilesOfAFittingSize) {
+    ASSERT_EQ(mkfifo(QFile::encodeName(path("fifo")).constData(), 0600), 0);
+    ASSERT_TRUE(QFile::link("/dev/zero", path("zero")));
+    ASSERT_TRUE(QDir(dir.path()).mkdir("folder"));
+    put("long line", QByteArray(10 * 1024 * 1024, 'x'));
+    put("one over", QByteArray(TextFile::LargestDataFile, 'x') + "\n");
+    put("at the limit", QByteArray(TextFile::LargestDataFile - 2, 'x') + "\r\n");
+    const struct {
+        const char* name;
+        bool ok;
+        const char* reason;
+    } cases[] = {
+        {"fifo", false, "not a regular file"},   {"zero", false, "not a regular file"},
+        {"folder", false, "not a regular file"}, {"long line", false, "larger than"},
+        {"one over", false, "larger than"},      {"at the limit", true, ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const int status = inChild([&] {
+            const auto result = TextFile::read(path(c.name));
+            if (!result.exists)
+                return 3;
+            if (result.ok != c.ok)
+                return 4;
+            if (!result.error.contains(c.reason))
+                return 5;
+            return result.ok && result.lines.size() != 1 ? 6 : 0;
+        });
+        EXPECT_EQ(status, 0) << "3: taken as missing, 4: read or refused wrongly, 5: another reason, 6: lines, "
+                                "142: hung";
     }
 }
 

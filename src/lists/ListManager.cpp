@@ -68,6 +68,9 @@ void ListManager::Load() {
         TextFile::write(filePath(), {QString()});
         file = TextFile::read(filePath());
     }
+    if (file.exists && !file.ok)
+        m_ui.messageBox(QStringLiteral("%1 was not read from %2: %3").arg(m_config.what, filePath(), file.error),
+                        MsgStyle::Exclamation, m_config.caption);
     for (const QString& line : file.lines)
         m_entries.insert(sortedPlace(m_entries, line), line);
 }

@@ -3,6 +3,8 @@
 
 #include "store/StoreError.h"
 
+#include <QDir>
+
 namespace {
 
 const QString SettingsFile = QStringLiteral("sig.dat");
@@ -46,8 +48,13 @@ void Program::ReadSettings() {
         WriteDefaultSettings();
         file = TextFile::read(SettingsFile);
     }
-    if (!file.ok)
+    if (!file.ok) {
+        // Loading ends here as after a bad line, but a file that is there and cannot be read is told.
+        m_ui.messageBox(QStringLiteral("The settings were not read from %1: %2")
+                            .arg(QDir(m_appFolder).filePath(SettingsFile), file.error),
+                        MsgStyle::Exclamation);
         throw StoreError(ErrorNo::FileNotFound, file.error);
+    }
 
     // Each line takes effect as soon as it is read, so a file that stops early keeps what came before.
     int index = 0;

@@ -33,19 +33,49 @@ QString writeTarget(const QString& path) {
 
 } // namespace
 
-ReadResult read(const QString& path) {
+ReadResult read(const QString& path, qint64 largest) {
     ReadResult result;
-    QFile file(path);
-    if (!file.exists()) {
+    const QFileInfo info(path);
+    if (!info.exists()) {
         result.error = QStringLiteral("File not found");
         return result;
     }
     result.exists = true;
+    const auto tooLarge = [&] {
+        return QStringLiteral("%1 is larger than %2 bytes, far larger than a file of its kind ever grows.")
+            .arg(info.fileName())
+            .arg(largest);
+    };
+    // Opening a pipe for reading would wait for a writer; a device may never end.
+    if (!info.isFile()) {
+        result.error = QStringLiteral("%1 is not a regular file.").arg(info.fileName());
+        return result;
+    }
+    if (info.size() > largest) {
+        result.error = tooLarge();
+        return result;
+    }
+    QFile file(path);
     if (!file.open(QIODevice::ReadOnly)) {
         result.error = file.errorString();
         return result;
     }
-    const QByteArray bytes = file.readAll();
+    // The file may have grown since it was measured.
+    QByteArray bytes;
+    while (true) {
+        const QByteArray chunk = file.read(64 * 1024);
+        if (chunk.isEmpty())
+            break;
+        bytes += chunk;
+        if (bytes.size() > largest) {
+            result.error = tooLarge();
+            return result;
+        }
+    }
+    if (file.error() != QFileDevice::NoError) {
+        result.error = file.errorString();
+        return result;
+    }
     qsizetype start = 0;
     const qsizetype size = bytes.size();
     for (qsizetype i = 0; i < size; ++i) {
@@ -74,7 +104,9 @@ bool write(const QString& path, const QStringList& lines, QString* error) {
     const QString target = writeTarget(path);
     const QFileInfo info(target);
     // The owner's write bit is the read-only mark; it holds even for root, whom access checks let through.
-    if (info.exists() && (!info.isFile() || !info.isWritable() || !(info.permissions() & QFileDevice::WriteOwner)))
+    if (info.exists() && !info.isFile())
+        return fail(QStringLiteral("%1 is not a regular file.").arg(info.fileName()));
+    if (info.exists() && (!info.isWritable() || !(info.permissions() & QFileDevice::WriteOwner)))
         return fail(QStringLiteral("%1 is read-only.").arg(info.fileName()));
 
     QByteArray bytes;

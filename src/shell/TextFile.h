@@ -13,9 +13,13 @@ struct ReadResult {
     QStringList lines;
 };
 
+// Far larger than any settings or list file a person keeps: a larger file is not one of ours.
+constexpr qint64 LargestDataFile = 1024 * 1024;
+
 // Lines end at CR LF, CR or a lone LF. A line that is not valid UTF-8 is read as Windows-1252,
-// so files from older systems keep every character.
-ReadResult read(const QString& path);
+// so files from older systems keep every character. Only a regular file of at most `largest`
+// bytes is read: a pipe, a device or a huge file is refused rather than waited on.
+ReadResult read(const QString& path, qint64 largest = LargestDataFile);
 
 // Replaces the file whole and atomically, every line ended by CR LF. A symbolic link stays a
 // link: its target is replaced. A read-only file is left alone and reported as an error.
