@@ -64,6 +64,34 @@ TEST_F(TextFileTest, ReadsALineThatIsNotUtf8AsWindows1252) {
     EXPECT_EQ(result.lines, QStringList({u"café"_qs, u"\u201Cquoted\u201D café"_qs}));
 }
 
+TEST_F(TextFileTest, OnlyTheByteOrderMarkThatStartsTheFileIsDropped) {
+    const struct {
+        QByteArray bytes;
+        QStringList lines;
+    } cases[] = {
+        {"\xEF\xBB\xBF"
+         "a\r\nb\r\n",
+         {"a", "b"}},
+        {"a\r\n\xEF\xBB\xBF"
+         "b\r\n",
+         {"a", u"\uFEFFb"_qs}},
+        {"\xEF\xBB\xBF\xEF\xBB\xBF"
+         "a\r\n",
+         {u"\uFEFFa"_qs}},
+        {"\xEF\xBB\xBF"
+         "caf\xe9\r\n\xEF\xBB\xBF"
+         "b",
+         {u"café"_qs, u"\uFEFFb"_qs}},
+    };
+    for (const auto& c : cases) {
+        put("f.txt", c.bytes);
+        EXPECT_EQ(TextFile::read(path("f.txt")).lines, c.lines) << c.bytes.toStdString();
+    }
+    const QStringList marked = {u"\uFEFFfirst"_qs, u"\uFEFFsecond"_qs};
+    ASSERT_TRUE(TextFile::write(path("f.txt"), marked));
+    EXPECT_EQ(TextFile::read(path("f.txt")).lines, marked) << "a written file reads back whole";
+}
+
 TEST_F(TextFileTest, MissingFileIsReportedAsMissing) {
     const auto result = TextFile::read(path("none.txt"));
     EXPECT_FALSE(result.exists);

@@ -9,8 +9,12 @@ namespace TextFile {
 
 namespace {
 
+const QByteArray Utf8Bom = QByteArrayLiteral("\xEF\xBB\xBF");
+
+// A U+FEFF that begins a line is part of the line; only the file's own byte-order mark is dropped.
 QString decodeLine(QByteArrayView bytes) {
-    QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+    QStringDecoder utf8(QStringDecoder::Utf8,
+                        QStringDecoder::Flag::Stateless | QStringDecoder::Flag::ConvertInitialBom);
     QString text = utf8(bytes);
     if (!utf8.hasError())
         return text;
@@ -76,9 +80,9 @@ ReadResult read(const QString& path, qint64 largest) {
         result.error = file.errorString();
         return result;
     }
-    qsizetype start = 0;
+    qsizetype start = bytes.startsWith(Utf8Bom) ? Utf8Bom.size() : 0;
     const qsizetype size = bytes.size();
-    for (qsizetype i = 0; i < size; ++i) {
+    for (qsizetype i = start; i < size; ++i) {
         const char c = bytes[i];
         if (c != '\r' && c != '\n')
             continue;
@@ -109,7 +113,8 @@ bool write(const QString& path, const QStringList& lines, QString* error) {
     if (info.exists() && (!info.isWritable() || !(info.permissions() & QFileDevice::WriteOwner)))
         return fail(QStringLiteral("%1 is read-only.").arg(info.fileName()));
 
-    QByteArray bytes;
+    // A first line that begins with U+FEFF would lose it to the reader as a byte-order mark.
+    QByteArray bytes = !lines.isEmpty() && lines[0].startsWith(QChar::ByteOrderMark) ? Utf8Bom : QByteArray();
     for (const QString& line : lines) {
         bytes += line.toUtf8();
         bytes += "\r\n";
