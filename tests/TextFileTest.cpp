@@ -1,4 +1,6 @@
 #include "shell/TextFile.h"
+#include "store/Pattern.h"
+#include "store/SqliteTaglineStore.h"
 
 #include <QDir>
 #include <QFile>
@@ -121,6 +123,48 @@ TEST_F(TextFileTest, ReadOnlyFileAndMissingFolderAreNotWritten) {
     EXPECT_EQ(get("ro.txt"), QByteArray("keep\r\n"));
     EXPECT_FALSE(TextFile::write(path("no/such/folder.txt"), {"x"}));
     EXPECT_FALSE(TextFile::write(QString(), {"x"}));
+}
+
+// Text from the desktop can hold UTF-16 surrogates without their other half. Every way out of the
+// program (files, the store, search patterns) must carry them as U+FFFD: Qt's encoder writes "?",
+// which the store keeps for good and a pattern reads as "any character".
+TEST_F(TextFileTest, LoneSurrogatesBecomeReplacementCharactersNeverQuestionMarks) {
+    const QChar high(0xD800), low(0xDC00);
+    const struct {
+        const char* why;
+        QString text;
+        QString kept;
+    } cases[] = {
+        {"a high half alone", QString("a") + high + "b", u"a\uFFFDb"_qs},
+        {"a low half alone", QString(low), u"\uFFFD"_qs},
+        {"halves in the wrong order", QString("x") + low + high, u"x\uFFFD\uFFFD"_qs},
+        {"a high half at the end", QString("end") + high, u"end\uFFFD"_qs},
+        {"a proper pair stays", u"ok \U0001F600"_qs, u"ok \U0001F600"_qs},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.why);
+        EXPECT_FALSE(TextFile::toUtf8(c.text).contains('?'));
+
+        ASSERT_TRUE(TextFile::write(path("f.txt"), {c.text}));
+        EXPECT_EQ(TextFile::read(path("f.txt")).lines, QStringList{c.kept});
+
+        QFile::remove(path("tags.mdb"));
+        SqliteTaglineStore::create(path("tags.mdb"), {c.text});
+        auto store = SqliteTaglineStore::open(path("tags.mdb"));
+        store->Refresh();
+        store->AddNew();
+        store->setFieldText(QStringLiteral("added ") + c.text);
+        store->SaveRecord();
+        EXPECT_EQ(store->textAt(0), c.kept);
+        EXPECT_EQ(store->textAt(1), QStringLiteral("added ") + c.kept);
+
+        // A lone half in a pattern stands for itself, not for any character.
+        const Pattern pattern(c.text);
+        EXPECT_TRUE(pattern.matches(foldText(c.kept)));
+        QString other = c.kept;
+        other.replace(QChar::ReplacementCharacter, QLatin1Char('z'));
+        EXPECT_EQ(pattern.matches(foldText(other)), other == c.kept);
+    }
 }
 
 // A full disk, as a file size limit that only the forked child has: every write must report the

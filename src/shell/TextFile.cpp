@@ -4,6 +4,7 @@
 #include <QFileInfo>
 #include <QSaveFile>
 #include <QStringDecoder>
+#include <algorithm>
 
 namespace TextFile {
 
@@ -36,6 +37,20 @@ QString writeTarget(const QString& path) {
 }
 
 } // namespace
+
+QByteArray toUtf8(QStringView text) {
+    const auto isSurrogate = [](QChar c) { return c.isSurrogate(); };
+    if (std::none_of(text.begin(), text.end(), isSurrogate))
+        return text.toUtf8();
+    QString whole = text.toString();
+    for (qsizetype i = 0; i < whole.size(); ++i) {
+        if (whole[i].isHighSurrogate() && i + 1 < whole.size() && whole[i + 1].isLowSurrogate())
+            ++i;
+        else if (whole[i].isSurrogate())
+            whole[i] = QChar::ReplacementCharacter;
+    }
+    return whole.toUtf8();
+}
 
 ReadResult read(const QString& path, qint64 largest) {
     ReadResult result;
@@ -116,7 +131,7 @@ bool write(const QString& path, const QStringList& lines, QString* error) {
     // A first line that begins with U+FEFF would lose it to the reader as a byte-order mark.
     QByteArray bytes = !lines.isEmpty() && lines[0].startsWith(QChar::ByteOrderMark) ? Utf8Bom : QByteArray();
     for (const QString& line : lines) {
-        bytes += line.toUtf8();
+        bytes += toUtf8(line);
         bytes += "\r\n";
     }
     // Unbuffered: a buffered write that fails only in the flush at commit() is not seen by

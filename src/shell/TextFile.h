@@ -21,6 +21,10 @@ constexpr qint64 LargestDataFile = 1024 * 1024;
 // bytes is read: a pipe, a device or a huge file is refused rather than waited on.
 ReadResult read(const QString& path, qint64 largest = LargestDataFile);
 
+// UTF-8 of a text. A lone UTF-16 surrogate, which UTF-8 cannot hold, becomes U+FFFD: Qt's encoder
+// would write "?", which a search pattern then reads as "any character".
+QByteArray toUtf8(QStringView text);
+
 // Replaces the file whole and atomically, every line ended by CR LF. A symbolic link stays a
 // link: its target is replaced. A read-only file is left alone and reported as an error.
 bool write(const QString& path, const QStringList& lines, QString* error = nullptr);

@@ -1,5 +1,7 @@
 #include "Pattern.h"
 
+#include "shell/TextFile.h"
+
 #include <algorithm>
 
 namespace {
@@ -25,7 +27,7 @@ std::string foldLeniently(std::string_view utf8) {
 } // namespace
 
 std::string foldText(QStringView text) {
-    return foldUtf8(text.toString().toStdString());
+    return foldUtf8(TextFile::toUtf8(text).toStdString());
 }
 
 std::string foldUtf8(std::string_view utf8) {

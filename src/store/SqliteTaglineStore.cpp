@@ -3,6 +3,7 @@
 #include "Pattern.h"
 #include "RecordSource.h"
 #include "StoreError.h"
+#include "shell/TextFile.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -141,7 +142,7 @@ void SqliteTaglineStore::create(const QString& path, const QStringList& taglines
         std::string folded = foldText(tagline);
         if (tagline.isEmpty() || !seen.insert(folded).second)
             continue;
-        const QByteArray text = tagline.toUtf8();
+        const QByteArray text = TextFile::toUtf8(tagline);
         sqlite3_bind_text(insert, 1, text.constData(), static_cast<int>(text.size()), SQLITE_TRANSIENT);
         sqlite3_bind_int64(insert, 2, keyOf(folded));
         const int rc = sqlite3_step(insert);
@@ -365,7 +366,7 @@ RecordId SqliteTaglineStore::storeText(RecordId existing, const QString& text) {
         throw StoreError(ErrorNo::Cancelled, QStringLiteral("a tagline cannot be empty"));
     const std::string folded = foldText(text);
     const sqlite3_int64 key = keyOf(folded);
-    const QByteArray utf8 = text.toUtf8();
+    const QByteArray utf8 = TextFile::toUtf8(text);
     exec("BEGIN IMMEDIATE");
     try {
         {
