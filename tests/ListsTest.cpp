@@ -84,7 +84,7 @@ TEST_F(Lists, ChoosingTheEmptyEntryLeavesTheNameEmptyInTheSignature) {
     program->Names();
     names().Choose(0);
     program->GenerateTagline();
-    EXPECT_TRUE(readFile("SIGNATURE.SIG").startsWith("\r\n     \r\nYour E-mail Address\r\n"));
+    EXPECT_TRUE(readFile("SIGNATURE.SIG").startsWith("\n     \nYour E-mail Address\n"));
 }
 
 TEST_F(Lists, ClearThenExitWritesAnEmptyFileAndCloses) {

@@ -112,7 +112,7 @@ ReadResult read(const QString& path, qint64 largest) {
     return result;
 }
 
-bool write(const QString& path, const QStringList& lines, QString* error) {
+bool write(const QString& path, const QStringList& lines, QString* error, LineEnd end) {
     auto fail = [error](const QString& why) {
         if (error)
             *error = why;
@@ -132,7 +132,7 @@ bool write(const QString& path, const QStringList& lines, QString* error) {
     QByteArray bytes = !lines.isEmpty() && lines[0].startsWith(QChar::ByteOrderMark) ? Utf8Bom : QByteArray();
     for (const QString& line : lines) {
         bytes += toUtf8(line);
-        bytes += "\r\n";
+        bytes += end == LineEnd::CrLf ? "\r\n" : "\n";
     }
     // Unbuffered: a buffered write that fails only in the flush at commit() is not seen by
     // QSaveFile, which would then replace the old file with the part that fitted.

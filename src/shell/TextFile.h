@@ -25,8 +25,12 @@ ReadResult read(const QString& path, qint64 largest = LargestDataFile);
 // would write "?", which a search pattern then reads as "any character".
 QByteArray toUtf8(QStringView text);
 
-// Replaces the file whole and atomically, every line ended by CR LF. A symbolic link stays a
+// CR LF ends the lines of the files only Quillory reads; the signature file ends them with LF,
+// since the mail programs of this platform append it as it is.
+enum class LineEnd { CrLf, Lf };
+
+// Replaces the file whole and atomically, every line ended by `end`. A symbolic link stays a
 // link: its target is replaced. A read-only file is left alone and reported as an error.
-bool write(const QString& path, const QStringList& lines, QString* error = nullptr);
+bool write(const QString& path, const QStringList& lines, QString* error = nullptr, LineEnd end = LineEnd::CrLf);
 
 } // namespace TextFile

@@ -27,7 +27,7 @@ void Program::WriteSignatureFile(const std::optional<QString>& fourthLine) {
     if (fourthLine)
         lines << *fourthLine;
     QString why;
-    if (!TextFile::write(m_state.run.signaturePath, lines, &why))
+    if (!TextFile::write(m_state.run.signaturePath, lines, &why, TextFile::LineEnd::Lf))
         throw StoreError(ErrorNo::PathFileAccess, why);
 }
 
