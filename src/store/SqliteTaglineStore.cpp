@@ -86,6 +86,17 @@ std::unique_ptr<SqliteTaglineStore> SqliteTaglineStore::open(const QString& path
     }
     try {
         return std::unique_ptr<SqliteTaglineStore>(new SqliteTaglineStore(db));
+    } catch (const StoreError& error) {
+        // The first read of the schema finds a damaged file; name it, as a missing one is named.
+        const int code = sqlite3_errcode(db);
+        const QString why = QString::fromUtf8(sqlite3_errmsg(db));
+        sqlite3_close(db);
+        if (error.number() != ErrorNo::NotAStore)
+            throw;
+        const QString file = QFileInfo(path).absoluteFilePath();
+        if (code == SQLITE_NOTADB || code == SQLITE_CORRUPT)
+            throw StoreError(ErrorNo::NotAStore, QStringLiteral("%1 is damaged: %2").arg(file, why));
+        throw StoreError(ErrorNo::NotAStore, QStringLiteral("%1: %2").arg(file, why));
     } catch (...) {
         sqlite3_close(db);
         throw;
