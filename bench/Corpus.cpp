@@ -1,6 +1,6 @@
 #include "Corpus.h"
 
-#include "shell/TextFile.h"
+#include "base/TextFile.h"
 #include "store/Pattern.h"
 #include "store/SqliteTaglineStore.h"
 

@@ -103,10 +103,10 @@ struct ProgramOnCorpus {
 void PickAndWriteSignature(benchmark::State& state) {
     ProgramOnCorpus fixture(static_cast<int>(state.range(0)));
     Program& program = *fixture.program;
-    program.TotalRecords();
+    program.session().TotalRecords();
     for (auto _ : state) {
-        const int p = program.PickRandomTagline();
-        program.WriteSignatureFile(program.store()->Tagline());
+        const int p = program.modes().PickRandomTagline();
+        program.writer().WriteSignatureFile(program.store()->Tagline());
         benchmark::DoNotOptimize(p);
     }
 }
@@ -117,7 +117,7 @@ void AddTagline(benchmark::State& state) {
     int serial = 0;
     for (auto _ : state) {
         fixture.port.answer = QStringLiteral("A brand new tagline number %1").arg(++serial);
-        fixture.program->AddTagline();
+        fixture.program->editing().AddTagline();
     }
 }
 BENCHMARK(AddTagline)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond)->Iterations(20);

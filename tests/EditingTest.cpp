@@ -66,24 +66,24 @@ TEST_F(Editing, SearchTotalBelowZeroTriggersNothingAndZeroReturnsToAllTaglines) 
     makeStore({"cat1", "cat2", "cat3", "dog1", "dog2", "dog3", "dog4", "dog5"});
     startUp();
     program->store()->setAbsolutePosition(5);
-    program->DeleteTagline();
+    program->editing().DeleteTagline();
     EXPECT_EQ(program->state().window.searchTotal, -1);
     EXPECT_FALSE(program->state().window.panel4Visible);
 
     showSearch("*cat*", 3);
     program->store()->setAbsolutePosition(2);
-    program->DeleteTagline();
+    program->editing().DeleteTagline();
     EXPECT_EQ(program->state().window.panel[4], "Search Total: 2 ");
     program->store()->setAbsolutePosition(1);
-    program->DeleteTagline(); // the second of two: no bookkeeping, the search stays on show
+    program->editing().DeleteTagline(); // the second of two: no bookkeeping, the search stays on show
     EXPECT_EQ(program->state().window.searchTotal, 2);
     EXPECT_TRUE(program->state().window.toolbar.at("AllTags").visible);
 
     program->state().window.searchTotal = 1;
-    program->AllTaglines();
+    program->editing().AllTaglines();
     program->toolbarClicked("Random");
     program->store()->setAbsolutePosition(3);
-    program->DeleteTagline(); // reaches 0: All Taglines once more
+    program->editing().DeleteTagline(); // reaches 0: All Taglines once more
     EXPECT_EQ(program->state().window.searchTotal, 0);
     EXPECT_TRUE(program->state().run.staticFlag);
     EXPECT_EQ(program->store()->AbsolutePosition(), 0);
@@ -93,9 +93,9 @@ TEST_F(Editing, SearchTotalBelowZeroTriggersNothingAndZeroReturnsToAllTaglines) 
 TEST_F(Editing, DeletingTheOnlyTaglineEmptiesTheStoreAndTheRecountSeedsIt) {
     makeStore({"alone"});
     startUp();
-    program->DeleteTagline();
+    program->editing().DeleteTagline();
     EXPECT_EQ(program->store()->RecordCount(), 0);
-    program->TotalRecords();
+    program->session().TotalRecords();
     EXPECT_EQ(program->store()->Tagline(), "Quillory 32-bit E-mail Signature & Tagline Manager");
     EXPECT_EQ(program->state().window.panel[3], "Total Taglines: 1 ");
     EXPECT_EQ(ui.focused.back(), "txtTagline");
@@ -139,11 +139,11 @@ TEST_F(Editing, AddingWhileASearchIsShowingCountsTheMatches) {
     startUp();
     showSearch("*cat*", 2);
     ui.inputAnswers = {"grey mouse"};
-    program->AddTagline();
+    program->editing().AddTagline();
     EXPECT_EQ(program->state().window.panel[3], "Total Taglines: 2 ");
     EXPECT_EQ(program->store()->RecordCount(), 2) << "the new tagline does not match the search";
     ui.inputAnswers = {"grey cat"};
-    program->AddTagline();
+    program->editing().AddTagline();
     EXPECT_EQ(program->state().window.panel[3], "Total Taglines: 3 ");
 }
 
@@ -188,7 +188,7 @@ TEST_F(Editing, RefreshShowsWhatAnotherCopyOfTheProgramAdded) {
     auto other = newProgram(otherUi);
     other->StartUp();
     otherUi.inputAnswers = {"from the other desk"};
-    other->AddTagline();
+    other->editing().AddTagline();
 
     EXPECT_EQ(program->store()->RecordCount(), 3);
     program->toolbarClicked("Refresh");
@@ -232,7 +232,7 @@ TEST_F(Editing, GridEditsReachTheStoreAtOnceAndTheCountCatchesUpLater) {
         s.SaveRecord();
     });
     EXPECT_EQ(program->state().window.panel[3], "Total Taglines: 3 ");
-    program->TotalRecords();
+    program->session().TotalRecords();
     EXPECT_EQ(program->state().window.panel[3], "Total Taglines: 4 ");
 
     program->storeEvent([](TaglineStore& s) {
@@ -242,6 +242,23 @@ TEST_F(Editing, GridEditsReachTheStoreAtOnceAndTheCountCatchesUpLater) {
     });
     ASSERT_EQ(ui.messages.size(), 1u);
     EXPECT_TRUE(ui.messages[0].text.startsWith("Data error event hit err:"));
+}
+
+TEST_F(Editing, ASearchEmptiedByDeletionsIsNotSeededAndAddStillAsks) {
+    makeStore({"a cat", "a dog", "Quillory 32-bit E-mail Signature & Tagline Manager"});
+    startUp();
+    showSearch("*cat*", 1);
+    program->store()->Delete();
+    program->session().TotalRecords();
+    EXPECT_EQ(program->state().panel(3), "Total Taglines: 0 ");
+    program->store()->setRecordSource("Query");
+    program->store()->Refresh();
+    EXPECT_EQ(program->store()->RecordCount(), 2) << "nothing seeded into a store that still holds taglines";
+
+    ui.inputAnswers = {"a bird"};
+    program->menuClicked("mnuAddTagline");
+    EXPECT_EQ(ui.inputPrompts.size(), 1);
+    EXPECT_TRUE(ui.messages.empty());
 }
 
 } // namespace

@@ -83,7 +83,7 @@ TEST_F(Lists, ChoosingAndRemovingFollowThePanel) {
 TEST_F(Lists, ChoosingTheEmptyEntryLeavesTheNameEmptyInTheSignature) {
     program->Names();
     names().Choose(0);
-    program->GenerateTagline();
+    program->writer().GenerateTagline();
     EXPECT_TRUE(readFile("SIGNATURE.SIG").startsWith("\n     \nYour E-mail Address\n"));
 }
 

@@ -1,6 +1,6 @@
+#include "base/StoreError.h"
 #include "store/RecordSetModel.h"
 #include "store/SqliteTaglineStore.h"
-#include "store/StoreError.h"
 
 #include <QAbstractItemModelTester>
 #include <QTemporaryDir>

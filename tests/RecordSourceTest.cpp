@@ -1,5 +1,5 @@
 #include "store/RecordSource.h"
-#include "store/StoreError.h"
+#include "base/StoreError.h"
 
 #include <gtest/gtest.h>
 

@@ -31,7 +31,7 @@ TEST_F(Settings, WrittenFileReadsBackToTheSameState) {
     writeFile("sig.dat", crlf({"Ann", "ann@example.org", "/tmp/ann.sig", " 7 ", "Disable Taglines", "True", "False",
                                "True", "0.5", "00:00:03"}));
     startUp();
-    program->WriteSettings();
+    program->settings().WriteSettings();
     const QByteArray written = readFile("sig.dat");
     EXPECT_EQ(written,
               crlf({"Ann", "ann@example.org", "/tmp/ann.sig", " 3 ", "Disable Taglines", "True", "False", "True", "0.5",
@@ -135,7 +135,7 @@ TEST_F(Settings, EmptyLinesGiveTheNotChosenTextsAndTheDefaultPath) {
     EXPECT_EQ(s.window.panel[2], "E-mail address not chosen ");
     EXPECT_EQ(s.run.signaturePath, "");
     EXPECT_TRUE(s.window.minimized);
-    program->WriteSettings();
+    program->settings().WriteSettings();
     EXPECT_EQ(program->state().run.signaturePath, "Signature.SIG");
     EXPECT_TRUE(readFile("sig.dat").startsWith("Name not chosen \r\nE-mail address not chosen \r\nSignature.SIG\r\n"));
 }
@@ -145,7 +145,7 @@ TEST_F(Settings, AnUnknownModeAppliesNothingAndIsWrittenBack) {
     startUp();
     const RunState& run = program->state().run;
     EXPECT_FALSE(run.randomFlag || run.staticFlag || run.disableFlag);
-    program->WriteSettings();
+    program->settings().WriteSettings();
     EXPECT_TRUE(readFile("sig.dat").contains("\r\nSometimes\r\n"));
 }
 
@@ -165,17 +165,17 @@ TEST_F(Settings, ModeLineFollowsTheLastFlagThatIsOn) {
         run.randomFlag = c.random;
         run.staticFlag = c.stat;
         run.disableFlag = c.disable;
-        program->WriteSettings();
+        program->settings().WriteSettings();
         EXPECT_TRUE(readFile("sig.dat").contains(QByteArray("\r\n") + c.written + "\r\n")) << c.written;
     }
 }
 
 TEST_F(Settings, NumberFormHasASignPlaceAndATrailingSpace) {
-    EXPECT_EQ(Program::numberForm(1), " 1 ");
-    EXPECT_EQ(Program::numberForm(1234), " 1234 ");
-    EXPECT_EQ(Program::numberForm(-3), "-3 ");
-    EXPECT_EQ(Program::leadingNumber(" 12 "), 12);
-    EXPECT_EQ(Program::leadingNumber("many"), 0);
+    EXPECT_EQ(numberForm(1), " 1 ");
+    EXPECT_EQ(numberForm(1234), " 1234 ");
+    EXPECT_EQ(numberForm(-3), "-3 ");
+    EXPECT_EQ(leadingNumber(" 12 "), 12);
+    EXPECT_EQ(leadingNumber("many"), 0);
 }
 
 } // namespace

@@ -1,6 +1,7 @@
 #include "Fixture.h"
-#include "store/StoreError.h"
+#include "base/StoreError.h"
 
+#include <QDir>
 #include <QFile>
 #include <QLocale>
 
@@ -61,7 +62,7 @@ TEST_F(Signature, TheSignatureEndsLinesWithLfAndQuillorysOwnFilesWithCrLf) {
         p->names().Exit();
         p->Email();
         p->emails().Exit();
-        p->GenerateTagline();
+        p->writer().GenerateTagline();
         EXPECT_EQ(readFile("SIGNATURE.SIG"), lf({"", "Ann     ", "ann@example.org", "first"}));
         p->Exit();
         EXPECT_TRUE(readFile("SIGNATURE.SIG").contains("\n") && !readFile("SIGNATURE.SIG").contains('\r'));
@@ -74,26 +75,26 @@ TEST_F(Signature, TheSignatureEndsLinesWithLfAndQuillorysOwnFilesWithCrLf) {
 TEST_F(Signature, DateAndTimeFollowTheNameAndMidnightShowsOnlyTheDate) {
     startUp();
     program->menuClicked("mnuDateTime");
-    program->GenerateTagline();
-    const QString stamp = program->dateTimeText();
+    program->writer().GenerateTagline();
+    const QString stamp = program->writer().dateTimeText();
     EXPECT_TRUE(stamp.startsWith(QLocale::system().toString(clock.time.date(), QLocale::ShortFormat) + " "));
     EXPECT_TRUE(stamp.contains("30")) << stamp.toStdString();
     EXPECT_EQ(signature(), lf({"", "Your Name     " + stamp, "Your E-mail Address", "first"}));
 
     clock.time.setTime(QTime(0, 0));
-    EXPECT_EQ(program->dateTimeText(), QLocale::system().toString(clock.time.date(), QLocale::ShortFormat));
+    EXPECT_EQ(program->writer().dateTimeText(), QLocale::system().toString(clock.time.date(), QLocale::ShortFormat));
 }
 
 TEST_F(Signature, DisableModeAndNoCurrentRecordLeaveOutTheTagline) {
     startUp();
     program->toolbarClicked("Disable");
-    program->GenerateTagline();
+    program->writer().GenerateTagline();
     EXPECT_EQ(signature(), threeLines());
 
     program->toolbarClicked("Static");
     program->store()->MoveLast();
     program->store()->MoveNext();
-    program->GenerateTagline();
+    program->writer().GenerateTagline();
     EXPECT_EQ(signature(), threeLines());
 }
 
@@ -195,9 +196,9 @@ TEST_F(Signature, AStaleCountLargerThanTheViewFailsThePick) {
     startUp();
     program->state().run.count = 10;
     random.values = {0.9}; // p = 9, beyond three records
-    EXPECT_THROW(program->PickRandomTagline(), StoreError);
+    EXPECT_THROW(program->modes().PickRandomTagline(), StoreError);
     random.values = {0.1}; // p = 1 exists
-    EXPECT_EQ(program->PickRandomTagline(), 1);
+    EXPECT_EQ(program->modes().PickRandomTagline(), 1);
 }
 
 TEST_F(Signature, ModeStoredAsRandomIsEnteredAtStartUp) {
@@ -238,10 +239,10 @@ TEST_F(Signature, DelayTextsTurnIntoTicks) {
     } cases[] = {{"0", 0}, {"1", 6}, {" 1 ", 6}, {"0.5", 3}, {"0.25", 2}, {"0.75", 4}, {"120", 720}};
     for (const auto& c : cases) {
         program->delayBoxChosen(c.delay);
-        EXPECT_EQ(program->ticksNeeded(), c.ticks) << c.delay;
+        EXPECT_EQ(program->timer().ticksNeeded(), c.ticks) << c.delay;
     }
     program->delayBoxChosen("soon");
-    EXPECT_THROW(program->ticksNeeded(), StoreError);
+    EXPECT_THROW(program->timer().ticksNeeded(), StoreError);
 }
 
 TEST_F(Signature, DelayOfZeroRewritesOnEveryTickEveryThreeSeconds) {
@@ -290,7 +291,7 @@ TEST_F(Signature, StaticAndDisableNeverWriteOnTicksAndKeepTheCounter) {
     program->delayBoxChosen("1");
     program->toolbarClicked("Random");
     for (int i = 0; i < 4; ++i)
-        program->Timer1Tick();
+        program->timer().Timer1Tick();
     program->toolbarClicked("Static");
     program->toolbarClicked("Random");
     EXPECT_EQ(program->state().run.tickCounter, 4) << "a mode switch does not reset the counter";
@@ -304,7 +305,7 @@ TEST_F(Signature, TheCounterYieldsOnceAtAHundred) {
     program->toolbarClicked("Random");
     const int before = ui.yields;
     for (int i = 0; i < 101; ++i)
-        program->Timer1Tick();
+        program->timer().Timer1Tick();
     EXPECT_EQ(ui.yields - before, 1);
 }
 
@@ -316,7 +317,7 @@ TEST_F(Signature, ATickDuringRandomsYieldDecidesWhatIsWritten) {
     ui.onYield = [&] {
         if (!ticked && program->state().run.randomFlag) {
             ticked = true;
-            program->Timer1Tick();
+            program->timer().Timer1Tick();
         }
     };
     random.values = {0.1, 0.5}; // Random picks 2; the tick during its yield picks 6
@@ -338,7 +339,63 @@ TEST_F(Signature, TheDelayBoxAndTheTaglineBoxMoveTheDelayAsTheyShould) {
     EXPECT_EQ(w.lblDelayMe, " 1 ") << "focus does not change the working delay";
     program->delayBoxChosen("2");
     EXPECT_EQ(w.lblDelayMe, "2");
-    EXPECT_EQ(program->ticksNeeded(), 12);
+    EXPECT_EQ(program->timer().ticksNeeded(), 12);
+}
+
+TEST_F(Signature, DateAndTimeLeaveNoTraceOfTheZoneInAnyLocale) {
+    startUp();
+    const struct {
+        const char* locale;
+        const char* exact; // where the form is settled enough to pin
+    } cases[] = {{"en_US", "12/13/26 9:30:15 AM"}, {"de_DE", "13.12.26 09:30:15"}, {"es_ES", "13/12/26 9:30:15"},
+                 {"zh_TW", nullptr},                  {"ja_JP", nullptr},          {"bg_BG", nullptr}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.locale);
+        program->writer().setLocale(QLocale(c.locale));
+        const QString text = program->writer().dateTimeText();
+        if (c.exact)
+            EXPECT_EQ(text, c.exact);
+        for (const char* trace : {"(", ")", "[", "]", "B", "t", "UTC", "  "})
+            EXPECT_FALSE(text.contains(trace)) << text.toStdString() << " holds " << trace;
+        EXPECT_EQ(text, text.trimmed());
+        EXPECT_TRUE(text.contains("30")) << text.toStdString();
+    }
+}
+
+TEST_F(Signature, MidnightIsTheWholeSecondWhateverItsMilliseconds) {
+    startUp();
+    program->writer().setLocale(QLocale("de_DE"));
+    clock.time.setTime(QTime(0, 0, 0, 640));
+    EXPECT_EQ(program->writer().dateTimeText(), "13.12.26");
+    clock.time.setTime(QTime(0, 0, 1));
+    EXPECT_EQ(program->writer().dateTimeText(), "13.12.26 00:00:01");
+}
+
+TEST_F(Signature, AFailedWriteIsToldWithPathAndReasonOncePerCommandAndOnceForTheTimer) {
+    withTaglines(12);
+    startUp();
+    const QString badPath = path("gone/mail.sig");
+    program->state().run.signaturePath = badPath;
+    program->toolbarClicked("Generate");
+    program->toolbarClicked("Generate");
+    ASSERT_EQ(ui.messages.size(), 2u) << "each command the user chose answers";
+    EXPECT_EQ(ui.messages[0].style, MsgStyle::Exclamation);
+    EXPECT_TRUE(ui.messages[0].text.contains(badPath)) << ui.messages[0].text.toStdString();
+
+    ui.messages.clear();
+    program->delayBoxChosen("0");
+    program->toolbarClicked("Random");
+    for (int i = 0; i < 5; ++i)
+        program->timerTick();
+    EXPECT_EQ(ui.messages.size(), 1u) << "the timer tells once, not at every tick";
+
+    QDir().mkpath(path("gone"));
+    program->timerTick();
+    EXPECT_TRUE(QFile::exists(badPath));
+    QFile::remove(badPath);
+    QDir().rmdir(path("gone"));
+    program->timerTick();
+    EXPECT_EQ(ui.messages.size(), 2u) << "a new failure after a success is told again";
 }
 
 } // namespace

@@ -1,5 +1,5 @@
+#include "base/StoreError.h"
 #include "store/SqliteTaglineStore.h"
-#include "store/StoreError.h"
 
 #include <QFileInfo>
 #include <QTemporaryDir>

@@ -1,4 +1,4 @@
-#include "shell/TextFile.h"
+#include "base/TextFile.h"
 #include "store/Pattern.h"
 #include "store/SqliteTaglineStore.h"
 

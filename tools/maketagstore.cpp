@@ -1,6 +1,6 @@
-#include "shell/TextFile.h"
+#include "base/TextFile.h"
 #include "store/SqliteTaglineStore.h"
-#include "store/StoreError.h"
+#include "base/StoreError.h"
 
 #include <QCoreApplication>
 #include <QSet>

@@ -1,7 +1,7 @@
 #include "ListManager.h"
 
-#include "shell/MainState.h"
-#include "shell/TextFile.h"
+#include "base/MainState.h"
+#include "base/TextFile.h"
 
 #include <QCollator>
 #include <QDir>
@@ -35,8 +35,9 @@ const ListConfig& emailConfig() {
     return config;
 }
 
-ListManager::ListManager(const ListConfig& config, MainState& state, UiPort& ui, const QString& appFolder)
-    : m_config(config), m_state(state), m_ui(ui), m_appFolder(appFolder) {}
+ListManager::ListManager(const ListConfig& config, MainState& state, UiPort& ui, const QString& appFolder,
+                         std::function<void()> beforeOpen)
+    : m_config(config), m_state(state), m_ui(ui), m_appFolder(appFolder), m_beforeOpen(std::move(beforeOpen)) {}
 
 qsizetype ListManager::sortedPlace(const QStringList& entries, const QString& entry) {
     static const QCollator collator = [] {
@@ -55,6 +56,13 @@ QString ListManager::filePath() const {
 
 QString& ListManager::panel() {
     return m_state.panel(m_config.panel);
+}
+
+void ListManager::Open() {
+    m_beforeOpen();
+    if (!m_ui.isWindowOpen(m_config.window))
+        Load();
+    m_ui.showWindow(m_config.window);
 }
 
 void ListManager::Load() {

@@ -1,9 +1,10 @@
 #pragma once
 
-#include "shell/UiPort.h"
+#include "base/UiPort.h"
 
 #include <QString>
 #include <QStringList>
+#include <functional>
 
 struct MainState;
 
@@ -28,7 +29,9 @@ const ListConfig& emailConfig();
 // collation, the way a sorted list box keeps them.
 class ListManager {
 public:
-    ListManager(const ListConfig& config, MainState& state, UiPort& ui, const QString& appFolder);
+    // beforeOpen runs at every opening, before the window shows (the program switches to Static there).
+    ListManager(const ListConfig& config, MainState& state, UiPort& ui, const QString& appFolder,
+                std::function<void()> beforeOpen);
 
     const ListConfig& config() const { return m_config; }
     const QStringList& entries() const { return m_entries; }
@@ -37,6 +40,8 @@ public:
     bool addEnabled() const { return m_addEnabled; }
     bool removeEnabled() const { return m_removeEnabled; }
 
+    // The Names and Email commands: shows the window, loading the list only when it is not open.
+    void Open();
     // Every load of the window.
     void Load();
     void textChanged(const QString& text);
@@ -60,6 +65,7 @@ private:
     MainState& m_state;
     UiPort& m_ui;
     QString m_appFolder;
+    std::function<void()> m_beforeOpen;
     QStringList m_entries;
     int m_selected = -1;
     QString m_text;

@@ -1,8 +1,7 @@
 #include "Program.h"
 
-#include "store/StoreError.h"
+#include "base/StoreError.h"
 
-#include <QDir>
 #include <cstdio>
 
 namespace {
@@ -13,57 +12,56 @@ constexpr int HelpContents = 3;
 
 Program::Program(Dependencies d)
     : m_ui(d.ui), m_clock(d.clock), m_random(d.random), m_appFolder(std::move(d.appFolder)),
-      m_openStore(std::move(d.openStore)), m_names(namesConfig(), m_state, m_ui, m_appFolder),
-      m_emails(emailConfig(), m_state, m_ui, m_appFolder) {}
+      m_settings(m_state, m_appFolder), m_session(m_state, m_ui, std::move(d.openStore)),
+      m_writer(m_state, m_ui, m_clock, m_session), m_modes(m_state, m_ui, m_random, m_session, m_writer),
+      m_timer(m_state, m_ui, m_session, m_modes, m_writer), m_editing(m_state, m_ui, m_session, m_modes),
+      m_names(namesConfig(), m_state, m_ui, m_appFolder.path(), [this] { m_modes.RememberStatic(); }),
+      m_emails(emailConfig(), m_state, m_ui, m_appFolder.path(), [this] { m_modes.RememberStatic(); }),
+      m_commands(makeCommandTable()) {}
 
-Program::~Program() {
-    if (m_store)
-        m_store->removeObserver(this);
-}
-
-const std::vector<Program::Command>& Program::commandTable() {
-    static const std::vector<Command> table = {
-        {"Save", "mnuSaveAs", &Program::Save},
-        {"Generate", "mnuGenerateTagline", &Program::GenerateTagline},
-        {"Name", "mnuNames", &Program::Names},
-        {"Email", "mnuEmail", &Program::Email},
-        {"Random", nullptr, &Program::RememberRandomCommand},
-        {"Static", nullptr, &Program::RememberStatic},
-        {"Disable", nullptr, &Program::RememberDisable},
-        {"Add", "mnuAddTagline", &Program::AddTagline},
-        {"Delete", "mnuDeleteTagline", &Program::DeleteTagline},
-        {"Update", "mnuUpdateTaglines", &Program::UpdateTaglines},
-        {"Refresh", "mnuRefreshTaglines", &Program::RefreshTaglinesCommand},
-        {"Find", "mnuSearchTaglines", &Program::SearchTaglines},
-        {"Replace", "mnuReplace", &Program::ReplaceText},
-        {"AllTags", "mnuAllTaglines", &Program::AllTaglines},
-        {"AddFilter", "mnuAddFilter", &Program::AddFilter},
-        {"Edit", "mnuEditFilters", &Program::EditFilters},
-        {"Filter", "mnuFilter", &Program::FilterTaglines},
-        {"Import", "mnuImport", &Program::Import},
-        {"Compact", "mnuCompact", &Program::CompactTaglines},
-        {"Delay", nullptr, &Program::ShowDelayBox},
-        {"Help", "mnuHelp2", &Program::DoHelp},
-        {nullptr, "mnuExport", &Program::Export},
-        {nullptr, "mnuAbout", &Program::ShowAboutBox},
-        {nullptr, "mnuExit", &Program::Exit},
-        {nullptr, "mnuDateTime", &Program::ToggleDateTime},
-        {nullptr, "mnuMinimize", &Program::ToggleMinimizeAtStartup},
-        {nullptr, "mnuNetwork", &Program::ToggleNetwork},
+std::vector<Program::Command> Program::makeCommandTable() {
+    auto nothingYet = [] {};
+    return {
+        {"Save", "mnuSaveAs", [this] { m_writer.Save(); }},
+        {"Generate", "mnuGenerateTagline", [this] { m_writer.GenerateTagline(); }},
+        {"Name", "mnuNames", [this] { Names(); }},
+        {"Email", "mnuEmail", [this] { Email(); }},
+        {"Random", nullptr, [this] { m_modes.RememberRandomCommand(); }},
+        {"Static", nullptr, [this] { m_modes.RememberStatic(); }},
+        {"Disable", nullptr, [this] { m_modes.RememberDisable(); }},
+        {"Add", "mnuAddTagline", [this] { m_editing.AddTagline(); }},
+        {"Delete", "mnuDeleteTagline", [this] { m_editing.DeleteTagline(); }},
+        {"Update", "mnuUpdateTaglines", [this] { m_editing.UpdateTaglines(); }},
+        {"Refresh", "mnuRefreshTaglines", [this] { m_editing.RefreshTaglinesCommand(); }},
+        {"Find", "mnuSearchTaglines", nothingYet},
+        {"Replace", "mnuReplace", nothingYet},
+        {"AllTags", "mnuAllTaglines", [this] { m_editing.AllTaglines(); }},
+        {"AddFilter", "mnuAddFilter", nothingYet},
+        {"Edit", "mnuEditFilters", nothingYet},
+        {"Filter", "mnuFilter", nothingYet},
+        {"Import", "mnuImport", nothingYet},
+        {"Compact", "mnuCompact", nothingYet},
+        {"Delay", nullptr, [this] { m_timer.ShowDelayBox(); }},
+        {"Help", "mnuHelp2", [this] { DoHelp(); }},
+        {nullptr, "mnuExport", nothingYet},
+        {nullptr, "mnuAbout", [this] { ShowAboutBox(); }},
+        {nullptr, "mnuExit", [this] { Exit(); }},
+        {nullptr, "mnuDateTime", [this] { ToggleDateTime(); }},
+        {nullptr, "mnuMinimize", [this] { ToggleMinimizeAtStartup(); }},
+        {nullptr, "mnuNetwork", [this] { ToggleNetwork(); }},
     };
-    return table;
 }
 
 void Program::toolbarClicked(const QString& key) {
-    for (const Command& command : commandTable())
+    for (const Command& command : m_commands)
         if (command.toolbarKey && key == QLatin1String(command.toolbarKey))
-            return guarded([&] { (this->*command.operation)(); });
+            return guarded(command.operation);
 }
 
 void Program::menuClicked(const QString& item) {
-    for (const Command& command : commandTable())
+    for (const Command& command : m_commands)
         if (command.menuItem && item == QLatin1String(command.menuItem))
-            return guarded([&] { (this->*command.operation)(); });
+            return guarded(command.operation);
 }
 
 void Program::guarded(const std::function<void()>& operation) {
@@ -80,67 +78,36 @@ void Program::guarded(const std::function<void()>& operation) {
 
 void Program::storeEvent(const std::function<void(TaglineStore&)>& action) {
     guarded([&] {
-        if (!m_store)
+        TaglineStore* store = m_session.store();
+        if (!store)
             return;
         try {
-            action(*m_store);
+            action(*store);
         } catch (const StoreError& error) {
-            showDataError(error);
+            m_session.showDataError(error);
         }
     });
 }
 
-void Program::showDataError(const StoreError& error) {
-    m_ui.setMousePointer(Pointer::Default);
-    m_ui.messageBox(QStringLiteral("Data error event hit err:") + error.text(), MsgStyle::Ok);
-}
-
-void Program::storeBusy() {
-    m_ui.setMousePointer(Pointer::Hourglass);
-}
-
-void Program::currentChanged() {
-    m_ui.setMousePointer(Pointer::Default);
-}
-
 void Program::taglineEdited(const QString& text) {
-    if (m_store)
-        m_store->setFieldText(text);
+    if (TaglineStore* store = m_session.store())
+        store->setFieldText(text);
 }
 
 void Program::taglineGotFocus() {
-    m_state.run.delayValue = m_state.window.delayBoxText;
-    m_state.window.delayBoxVisible = false;
-}
-
-void Program::giveTaglineFocus() {
-    m_ui.setFocus(QStringLiteral("txtTagline"));
-    taglineGotFocus();
+    m_state.takeDelayBoxText();
 }
 
 void Program::timerTick() {
-    guarded([this] { Timer1Tick(); });
+    guarded([this] { m_timer.Timer1Tick(); });
 }
 
-void Program::makeAppFolderCurrent() {
-    QDir::setCurrent(m_appFolder);
-}
-
-void Program::openStore() {
-    if (m_store)
-        m_store->removeObserver(this);
-    m_store.reset();
-    try {
-        m_store = m_openStore(StoreFile);
-        m_store->addObserver(this);
-        m_store->Refresh();
-    } catch (const StoreError& error) {
-        showDataError(error);
-    }
+void Program::delayBoxChosen(const QString& text) {
+    m_timer.delayBoxChosen(text);
 }
 
 void Program::StartUp() {
-    makeAppFolderCurrent();
+    m_appFolder.makeCurrent();
     m_ui.showWindow(Window::Splash);
     m_ui.yield();
     LoadMainWindow();
@@ -154,20 +121,27 @@ void Program::LoadMainWindow() {
     m_closing = false;
     try {
         m_random.seed(static_cast<quint64>(m_clock.now().toMSecsSinceEpoch()));
-        makeAppFolderCurrent();
-        openStore();
-        ReadSettings();
-        m_ui.yield();
-        m_ui.closeWindow(Window::Splash);
-        m_ui.yield();
+        m_appFolder.makeCurrent();
+        m_session.open(StoreFile);
         try {
-            ApplyTaglineMode();
+            m_settings.ReadSettings();
         } catch (const StoreError& error) {
-            tellIfPickFailed(error);
+            // Loading ends here as after a bad line, but a file that is there and cannot be read is told.
+            if (error.number() == ErrorNo::FileNotFound)
+                m_ui.messageBox(QStringLiteral("The settings were not read from %1: %2")
+                                    .arg(m_appFolder.filePath(QStringLiteral("sig.dat")), error.detail()),
+                                MsgStyle::Exclamation);
             throw;
         }
         m_ui.yield();
-        RefreshTaglines();
+        m_ui.closeWindow(Window::Splash);
+        m_ui.yield();
+        // The count in sig.dat may be stale (another copy, an edit by hand): the pick of a stored Random
+        // mode uses the store's real count, so it neither fails nor names a record outside the store.
+        m_session.TotalRecords();
+        m_modes.ApplyTaglineMode();
+        m_ui.yield();
+        m_editing.RefreshTaglines();
         m_ui.yield();
     } catch (const std::exception&) {
         // A bad settings line or a failed step ends the loading quietly; the window still shows.
@@ -184,48 +158,65 @@ void Program::MainWindowClosing() {
         return;
     m_closing = true;
     guarded([this] { TheEnd(); });
-    if (m_store)
-        m_store->removeObserver(this);
-    m_store.reset();
+    m_session.close();
     for (Window window : {Window::About, Window::Names, Window::Email, Window::Filters})
         m_ui.closeWindow(window);
 }
 
 void Program::TheEnd() {
+    // Each step runs whatever the one before it met: the user's settings are never lost because the
+    // signature could not be written or the store could not be read.
     std::optional<QString> fourth;
-    bool noRecord = false;
     if (!m_state.run.disableFlag) {
-        fourth = currentTagline();
-        if (!fourth) {
-            fourth = QStringLiteral("Quillory: Handcrafted with only the finest source code.");
-            noRecord = true;
+        try {
+            fourth = m_session.currentTagline();
+        } catch (const StoreError&) {
+            // The record went away under us (another copy deleted it): the fallback line stands in.
         }
+        if (!fourth)
+            fourth = QStringLiteral("Quillory: Handcrafted with only the finest source code.");
     }
-    WriteSignatureFile(fourth);
-    if (noRecord)
-        return;
-    TotalRecords();
-    WriteSettings();
+    m_writer.forgetToldFailure();
+    m_writer.writeAndTell(fourth);
+    try {
+        m_session.TotalRecords();
+    } catch (const StoreError&) {
+    }
+    try {
+        m_settings.WriteSettings();
+    } catch (const StoreError& error) {
+        m_ui.messageBox(QStringLiteral("Quillory could not save its settings to\n%1\n\n%2")
+                            .arg(m_appFolder.filePath(QStringLiteral("sig.dat")), error.detail()),
+                        MsgStyle::Exclamation);
+    }
 }
 
-void Program::openList(ListManager& list) {
-    RememberStatic();
-    if (m_ui.isWindowOpen(list.config().window))
-        return m_ui.showWindow(list.config().window);
-    list.Load();
-    m_ui.showWindow(list.config().window);
+void Program::ToggleDateTime() {
+    bool& checked = m_state.item("mnuDateTime").checked;
+    checked = !checked;
 }
 
-void Program::Names() {
-    openList(m_names);
+void Program::ToggleMinimizeAtStartup() {
+    bool& checked = m_state.item("mnuMinimize").checked;
+    checked = !checked;
+    m_session.TotalRecords();
+    try {
+        m_settings.WriteSettings();
+    } catch (const StoreError& error) {
+        m_ui.messageBox(QStringLiteral("The Minimize at Startup setting was not saved: %1").arg(error.text()),
+                        MsgStyle::Exclamation);
+    }
 }
 
-void Program::Email() {
-    openList(m_emails);
+void Program::ToggleNetwork() {
+    bool& checked = m_state.item("mnuNetwork").checked;
+    checked = !checked;
+    m_state.button("Refresh").visible = checked;
+    m_state.item("mnuRefreshTaglines").enabled = checked;
 }
 
 void Program::DoHelp() {
-    makeAppFolderCurrent();
+    m_appFolder.makeCurrent();
     m_ui.showHelp(HelpFile, HelpContents);
 }
 
@@ -235,35 +226,4 @@ void Program::ShowAboutBox() {
 
 void Program::SelectAllText() {
     m_ui.selectAllOfFocused();
-}
-
-std::optional<QString> Program::currentTagline() const {
-    if (!m_store)
-        return std::nullopt;
-    try {
-        return m_store->Tagline();
-    } catch (const StoreError& error) {
-        if (error.number() == ErrorNo::NoCurrentRecord)
-            return std::nullopt;
-        throw;
-    }
-}
-
-QString Program::totalText(const QString& count) {
-    return Text::TotalPrefix + count + QLatin1Char(' ');
-}
-
-QString Program::numberForm(long long value) {
-    return (value < 0 ? QStringLiteral("-") : QStringLiteral(" ")) + QString::number(value < 0 ? -value : value) +
-           QLatin1Char(' ');
-}
-
-long long Program::leadingNumber(const QString& text) {
-    const QString trimmed = text.trimmed();
-    qsizetype end = 0;
-    if (end < trimmed.size() && (trimmed[end] == QLatin1Char('-') || trimmed[end] == QLatin1Char('+')))
-        ++end;
-    while (end < trimmed.size() && trimmed[end].isDigit())
-        ++end;
-    return trimmed.left(end).toLongLong();
 }

@@ -1,23 +1,27 @@
 #pragma once
 
-#include "Clock.h"
-#include "MainState.h"
-#include "UiPort.h"
+#include "base/AppFolder.h"
+#include "base/Clock.h"
+#include "base/MainState.h"
+#include "base/Settings.h"
+#include "base/UiPort.h"
+#include "editing/Editing.h"
 #include "lists/ListManager.h"
-#include "store/TaglineStore.h"
+#include "session/StoreSession.h"
+#include "signature/RegenerationTimer.h"
+#include "signature/SignatureWriter.h"
+#include "signature/TaglineModes.h"
 
 #include <QString>
 #include <functional>
-#include <memory>
-#include <optional>
+#include <vector>
 
-class StoreError;
-
-// The main window's logic: its state, the command table and every named operation of the program.
-// Views forward user events here and render `state()` afterwards; nothing here knows a widget.
-class Program : public StoreObserver {
+// The main window's logic at the top: it owns the units of every subsystem and wires them, holds the
+// command table, start-up, shut-down, the preference toggles, help and About. Views forward user
+// events here and render `state()` afterwards; nothing here knows a widget.
+class Program {
 public:
-    using StoreOpener = std::function<std::unique_ptr<TaglineStore>(const QString& path)>;
+    using StoreOpener = StoreSession::StoreOpener;
     struct Dependencies {
         UiPort& ui;
         Clock& clock;
@@ -27,12 +31,20 @@ public:
     };
 
     explicit Program(Dependencies dependencies);
-    ~Program() override;
 
     MainState& state() { return m_state; }
     const MainState& state() const { return m_state; }
-    TaglineStore* store() { return m_store.get(); }
-    const QString& appFolder() const { return m_appFolder; }
+    TaglineStore* store() { return m_session.store(); }
+    const QString& appFolder() const { return m_appFolder.path(); }
+
+    Settings& settings() { return m_settings; }
+    StoreSession& session() { return m_session; }
+    SignatureWriter& writer() { return m_writer; }
+    TaglineModes& modes() { return m_modes; }
+    RegenerationTimer& timer() { return m_timer; }
+    Editing& editing() { return m_editing; }
+    ListManager& names() { return m_names; }
+    ListManager& emails() { return m_emails; }
 
     // Start-up and shut-down.
     void StartUp();
@@ -54,10 +66,7 @@ public:
     // Runs an operation so that no error escapes it; the program always goes on running.
     void guarded(const std::function<void()>& operation);
 
-    // Settings and preferences.
-    void ReadSettings();
-    void WriteSettings();
-    void WriteDefaultSettings();
+    // Preferences.
     void ToggleDateTime();
     void ToggleMinimizeAtStartup();
     void ToggleNetwork();
@@ -67,92 +76,31 @@ public:
     void ShowAboutBox();
     void SelectAllText();
 
-    // The store's recount and its notifications.
-    void TotalRecords();
-    void storeBusy() override;
-    void currentChanged() override;
-    void showDataError(const StoreError& error);
-
-    // Signature file.
-    void WriteSignatureFile(const std::optional<QString>& fourthLine);
-    void GenerateTagline();
-    void Save();
-    QString dateTimeText() const;
-
-    // Tagline modes.
-    void RememberRandom();
-    void RememberStatic();
-    void RememberDisable();
-    void ApplyTaglineMode();
-    int PickRandomTagline();
-
-    // Timed regeneration.
-    void ShowDelayBox();
-    void Timer1Tick();
-    int ticksNeeded() const;
-
-    // Editing the store.
-    void AddTagline();
-    void DoUpdate();
-    void DeleteTagline();
-    void UpdateTaglines();
-    void RefreshTaglines();
-    void AllTaglines();
-    // The toolbar's Random and Refresh: as the operations, telling the user when no pick was possible.
-    void RememberRandomCommand();
-    void RefreshTaglinesCommand();
-
     // Name and e-mail address lists.
-    void Names();
-    void Email();
-    ListManager& names() { return m_names; }
-    ListManager& emails() { return m_emails; }
-
-    // Commands whose windows and runs come later; they do nothing yet.
-    void SearchTaglines() {}
-    void ReplaceText() {}
-    void AddFilter() {}
-    void EditFilters() {}
-    void FilterTaglines() {}
-    void Import() {}
-    void CompactTaglines() {}
-    void Export() {}
-
-    // The text of status panel 3 for a count.
-    static QString totalText(const QString& count);
-    // A number as sig.dat writes it: sign place, digits, one trailing space.
-    static QString numberForm(long long value);
-    // The number a text starts with, as the count line is read: " 12 " is 12, a word is 0.
-    static long long leadingNumber(const QString& text);
+    void Names() { m_names.Open(); }
+    void Email() { m_emails.Open(); }
 
 private:
     struct Command {
         const char* toolbarKey;
         const char* menuItem;
-        void (Program::*operation)();
+        std::function<void()> operation;
     };
-    static const std::vector<Command>& commandTable();
-
-    void makeAppFolderCurrent();
-    TaglineStore& requireStore();
-    long long keptCount() const;
-    void tellIfPickFailed(const StoreError& error);
-    void openStore();
-    void giveTaglineFocus();
-    void setCount(long long count);
-    std::optional<QString> currentTagline() const;
-    void setModeButtons(const QString& litKey);
-    void enterMode(const QString& modeText, bool* flag);
-    void openList(ListManager& list);
+    std::vector<Command> makeCommandTable();
 
     UiPort& m_ui;
     Clock& m_clock;
     RandomSource& m_random;
-    QString m_appFolder;
-    StoreOpener m_openStore;
+    AppFolder m_appFolder;
     MainState m_state;
-    std::unique_ptr<TaglineStore> m_store;
+    Settings m_settings;
+    StoreSession m_session;
+    SignatureWriter m_writer;
+    TaglineModes m_modes;
+    RegenerationTimer m_timer;
+    Editing m_editing;
     ListManager m_names;
     ListManager m_emails;
+    std::vector<Command> m_commands;
     bool m_closing = false;
 };

@@ -1,6 +1,6 @@
 #include "Pattern.h"
 
-#include "shell/TextFile.h"
+#include "base/TextFile.h"
 
 #include <algorithm>
 

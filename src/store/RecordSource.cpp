@@ -1,6 +1,6 @@
 #include "RecordSource.h"
 
-#include "StoreError.h"
+#include "base/StoreError.h"
 
 namespace {
 

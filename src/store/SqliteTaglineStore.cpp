@@ -2,8 +2,8 @@
 
 #include "Pattern.h"
 #include "RecordSource.h"
-#include "StoreError.h"
-#include "shell/TextFile.h"
+#include "base/StoreError.h"
+#include "base/TextFile.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -648,4 +648,16 @@ void SqliteTaglineStore::setFieldText(const QString& text) {
     m_field = text;
     m_fieldEdited = true;
     m_editRefused = false;
+}
+
+bool SqliteTaglineStore::storeIsEmpty() const {
+    sqlite3_stmt* any = nullptr;
+    if (sqlite3_prepare_v2(m_db, "SELECT EXISTS(SELECT 1 FROM Taglines)", -1, &any, nullptr) != SQLITE_OK)
+        fail(ErrorNo::EngineFailure);
+    const int rc = sqlite3_step(any);
+    const bool empty = rc == SQLITE_ROW && sqlite3_column_int(any, 0) == 0;
+    sqlite3_finalize(any);
+    if (rc != SQLITE_ROW)
+        fail(ErrorNo::EngineFailure);
+    return empty;
 }

@@ -44,6 +44,7 @@ public:
     void FindFirst(const QString& criterion) override;
     bool NoMatch() const override { return m_noMatch; }
     QString Tagline() const override;
+    bool storeIsEmpty() const override;
 
     QString fieldText() const override;
     void setFieldText(const QString& text) override;

@@ -1,7 +1,7 @@
 #include "MainView.h"
 
 #include "Look.h"
-#include "shell/Layout.h"
+#include "base/Layout.h"
 #include "shell/Program.h"
 #include "store/RecordSetModel.h"
 

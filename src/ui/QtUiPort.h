@@ -3,7 +3,7 @@
 #include "ListManagerView.h"
 #include "MainView.h"
 #include "SmallWindows.h"
-#include "shell/UiPort.h"
+#include "base/UiPort.h"
 
 #include <QPointer>
 #include <QTimer>

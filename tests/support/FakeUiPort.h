@@ -1,6 +1,6 @@
 #pragma once
 
-#include "shell/UiPort.h"
+#include "base/UiPort.h"
 
 #include <QStringList>
 #include <deque>

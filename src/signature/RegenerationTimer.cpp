@@ -1,21 +1,27 @@
-#include "shell/Program.h"
-#include "store/StoreError.h"
+#include "RegenerationTimer.h"
+
+#include "SignatureWriter.h"
+#include "TaglineModes.h"
+#include "base/MainState.h"
+#include "base/StoreError.h"
+#include "base/UiPort.h"
+#include "session/StoreSession.h"
 
 #include <QLocale>
 #include <cmath>
 
-void Program::ShowDelayBox() {
+void RegenerationTimer::ShowDelayBox() {
     m_state.window.delayBoxVisible = true;
 }
 
-void Program::delayBoxChosen(const QString& text) {
+void RegenerationTimer::delayBoxChosen(const QString& text) {
     m_state.window.delayBoxText = text;
     m_state.run.delayValue = text;
     m_state.window.delayBoxVisible = false;
     m_state.window.lblDelayMe = m_state.run.delayValue;
 }
 
-int Program::ticksNeeded() const {
+int RegenerationTimer::ticksNeeded() const {
     const QString delay = m_state.window.lblDelayMe.trimmed();
     bool ok = false;
     double minutes = QLocale::system().toDouble(delay, &ok);
@@ -27,7 +33,7 @@ int Program::ticksNeeded() const {
     return static_cast<int>(std::nearbyint(minutes * 6));
 }
 
-void Program::Timer1Tick() {
+void RegenerationTimer::Timer1Tick() {
     if (!m_ui.isWindowOpen(Window::Main) || !m_state.run.randomFlag)
         return;
     m_ui.setTimerInterval(10000);
@@ -38,19 +44,19 @@ void Program::Timer1Tick() {
     if (needed == 0 || run.tickCounter >= needed) {
         int p = 0;
         try {
-            p = PickRandomTagline();
+            p = m_modes.PickRandomTagline();
         } catch (const StoreError& error) {
             if (error.number() == ErrorNo::NoSuchPosition) {
-                TaglineStore& store = requireStore();
+                TaglineStore& store = m_session.requireStore();
                 store.setRecordSource(QStringLiteral("Query"));
-                TotalRecords();
+                m_session.TotalRecords();
                 store.MoveFirst();
             }
             return;
         }
-        WriteSignatureFile(p == 10 ? QStringLiteral("Quillory: Hand-crafted using only the finest code.")
-                                   : requireStore().Tagline());
-        run.tickCounter = 0;
+        if (m_writer.writeAndTell(p == 10 ? QStringLiteral("Quillory: Hand-crafted using only the finest code.")
+                                          : m_session.requireStore().Tagline()))
+            run.tickCounter = 0;
         return;
     }
     if (++run.tickCounter == 100)

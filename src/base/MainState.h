@@ -57,6 +57,10 @@ struct MainState {
     ToolButtonState& button(const QString& key) { return window.toolbar.at(key); }
     MenuItemState& item(const QString& name) { return window.menu.at(name); }
     QString& panel(int index) { return window.panel.at(index); }
+    const QString& panel(int index) const { return window.panel.at(index); }
+
+    // The delay box's text becomes the stored delay and the box hides; the working delay stays.
+    void takeDelayBoxText();
 };
 
 // The texts the program shows in fixed places.
@@ -66,4 +70,12 @@ inline const QString StaticMode = QStringLiteral("Static Tagline");
 inline const QString DisableMode = QStringLiteral("Disable Taglines");
 inline const QString TotalPrefix = QStringLiteral("Total Taglines: ");
 inline const QString InitialTaglineBox = QStringLiteral("Quillory:  Hand-crafted using only the finest code.");
+
+// The text of status panel 3 for a count.
+QString totalText(const QString& count);
 } // namespace Text
+
+// A number as sig.dat writes it: sign place, digits, one trailing space.
+QString numberForm(long long value);
+// The number a text starts with, as the count line is read: " 12 " is 12, a word is 0.
+long long leadingNumber(const QString& text);

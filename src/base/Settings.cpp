@@ -1,9 +1,8 @@
-#include "Program.h"
+#include "Settings.h"
+
+#include "MainState.h"
+#include "StoreError.h"
 #include "TextFile.h"
-
-#include "store/StoreError.h"
-
-#include <QDir>
 
 namespace {
 
@@ -26,7 +25,7 @@ bool readFlag(const QString& line) {
 
 } // namespace
 
-void Program::WriteDefaultSettings() {
+void Settings::WriteDefaultSettings() {
     const QStringList lines = {QStringLiteral("Your Name"),
                                QStringLiteral("Your E-mail Address"),
                                QStringLiteral("SIGNATURE.SIG"),
@@ -42,19 +41,15 @@ void Program::WriteDefaultSettings() {
         throw StoreError(ErrorNo::PathFileAccess, why);
 }
 
-void Program::ReadSettings() {
+void Settings::ReadSettings() {
     TextFile::ReadResult file = TextFile::read(SettingsFile);
     if (!file.exists) {
         WriteDefaultSettings();
         file = TextFile::read(SettingsFile);
     }
-    if (!file.ok) {
-        // Loading ends here as after a bad line, but a file that is there and cannot be read is told.
-        m_ui.messageBox(QStringLiteral("The settings were not read from %1: %2")
-                            .arg(QDir(m_appFolder).filePath(SettingsFile), file.error),
-                        MsgStyle::Exclamation);
+    // A file that is there but cannot be read (or is no settings file at all) is 53, unlike a bad line.
+    if (!file.ok)
         throw StoreError(ErrorNo::FileNotFound, file.error);
-    }
 
     // Each line takes effect as soon as it is read, so a file that stops early keeps what came before.
     int index = 0;
@@ -73,7 +68,7 @@ void Program::ReadSettings() {
     run.signaturePath = next();
     run.countText = next();
     run.count.reset();
-    window.panel[3] = totalText(run.countText);
+    window.panel[3] = Text::totalText(run.countText);
     run.modeText = next();
 
     const bool network = readFlag(next());
@@ -96,8 +91,8 @@ void Program::ReadSettings() {
     window.lblElapsed = next();
 }
 
-void Program::WriteSettings() {
-    makeAppFolderCurrent();
+void Settings::WriteSettings() {
+    m_appFolder.makeCurrent();
     RunState& run = m_state.run;
     if (run.signaturePath.isEmpty())
         run.signaturePath = QStringLiteral("Signature.SIG");
@@ -123,28 +118,4 @@ void Program::WriteSettings() {
     QString why;
     if (!TextFile::write(SettingsFile, lines, &why))
         throw StoreError(ErrorNo::PathFileAccess, why);
-}
-
-void Program::ToggleDateTime() {
-    bool& checked = m_state.item("mnuDateTime").checked;
-    checked = !checked;
-}
-
-void Program::ToggleMinimizeAtStartup() {
-    bool& checked = m_state.item("mnuMinimize").checked;
-    checked = !checked;
-    TotalRecords();
-    try {
-        WriteSettings();
-    } catch (const StoreError& error) {
-        m_ui.messageBox(QStringLiteral("The Minimize at Startup setting was not saved: %1").arg(error.text()),
-                        MsgStyle::Exclamation);
-    }
-}
-
-void Program::ToggleNetwork() {
-    bool& checked = m_state.item("mnuNetwork").checked;
-    checked = !checked;
-    m_state.button("Refresh").visible = checked;
-    m_state.item("mnuRefreshTaglines").enabled = checked;
 }

@@ -1,5 +1,10 @@
-#include "shell/Program.h"
-#include "store/StoreError.h"
+#include "Editing.h"
+
+#include "base/MainState.h"
+#include "base/StoreError.h"
+#include "base/UiPort.h"
+#include "session/StoreSession.h"
+#include "signature/TaglineModes.h"
 
 namespace {
 const QString AddedTwice = QStringLiteral(" That tagline was already in the database and was not added. ");
@@ -7,59 +12,22 @@ const QString UpdatedTwice =
     QStringLiteral(" That tagline was already in the Quillory Tagline database and was not added. ");
 } // namespace
 
-TaglineStore& Program::requireStore() {
-    if (!m_store)
-        throw StoreError(ErrorNo::NoStore);
-    return *m_store;
-}
-
-void Program::setCount(long long count) {
-    m_state.run.count = count;
-    m_state.panel(3) = totalText(QString::number(count));
-}
-
-long long Program::keptCount() const {
-    return m_state.run.count ? *m_state.run.count : leadingNumber(m_state.run.countText);
-}
-
-void Program::TotalRecords() {
-    if (!m_store)
-        return;
-    TaglineStore& store = *m_store;
-    try {
-        store.Refresh();
-        store.MoveLast();
-        setCount(store.RecordCount());
-        return;
-    } catch (const StoreError& error) {
-        if (error.number() != ErrorNo::NoCurrentRecord)
-            return;
-    }
-    // An empty store gets one tagline, so that every view has something to show.
-    store.AddNew();
-    giveTaglineFocus();
-    store.setFieldText(QStringLiteral("Quillory 32-bit E-mail Signature & Tagline Manager"));
-    store.SaveRecord();
-    store.MoveLast();
-    setCount(store.RecordCount());
-}
-
-void Program::AddTagline() {
-    TotalRecords();
-    RememberStatic();
+void Editing::AddTagline() {
+    m_session.TotalRecords();
+    m_modes.RememberStatic();
     const QString answer = m_ui.inputBox(QStringLiteral("Enter the Tagline you wish to Add:"),
                                          QStringLiteral("Add Taglines To Tagline Database"));
-    TaglineStore& store = requireStore();
+    TaglineStore& store = m_session.requireStore();
     store.AddNew();
-    giveTaglineFocus();
+    m_session.giveTaglineFocus();
     store.setFieldText(answer);
     DoUpdate();
-    TotalRecords();
+    m_session.TotalRecords();
     store.Refresh();
 }
 
-void Program::DoUpdate() {
-    TaglineStore& store = requireStore();
+void Editing::DoUpdate() {
+    TaglineStore& store = m_session.requireStore();
     try {
         store.SaveRecord();
         store.setBookmark(store.LastModified());
@@ -78,15 +46,15 @@ void Program::DoUpdate() {
     m_state.run.staticFlag = true;
 }
 
-void Program::DeleteTagline() {
-    TaglineStore& store = requireStore();
+void Editing::DeleteTagline() {
+    TaglineStore& store = m_session.requireStore();
     try {
         store.Delete();
         store.MovePrevious();
         if (store.AbsolutePosition() == 0)
             store.MoveNext();
         store.SaveRecord();
-        setCount(keptCount() - 1);
+        m_session.setCount(m_session.keptCount() - 1);
         WindowState& window = m_state.window;
         --window.searchTotal;
         if (m_state.button("AllTags").visible)
@@ -96,13 +64,13 @@ void Program::DeleteTagline() {
     } catch (const StoreError& error) {
         if (error.number() != ErrorNo::AlreadyDeleted)
             return;
-        TotalRecords();
+        m_session.TotalRecords();
         store.MoveFirst();
     }
 }
 
-void Program::UpdateTaglines() {
-    TaglineStore& store = requireStore();
+void Editing::UpdateTaglines() {
+    TaglineStore& store = m_session.requireStore();
     try {
         store.SaveRecord();
         store.setBookmark(store.LastModified());
@@ -115,32 +83,32 @@ void Program::UpdateTaglines() {
         return;
     }
     try {
-        ApplyTaglineMode();
+        m_modes.ApplyTaglineMode();
     } catch (const StoreError&) {
     }
 }
 
-void Program::RefreshTaglines() {
-    TotalRecords();
-    requireStore().Refresh();
-    ApplyTaglineMode();
+void Editing::RefreshTaglines() {
+    m_session.TotalRecords();
+    m_session.requireStore().Refresh();
+    m_modes.ApplyTaglineMode();
 }
 
-void Program::RefreshTaglinesCommand() {
+void Editing::RefreshTaglinesCommand() {
     try {
         RefreshTaglines();
     } catch (const StoreError& error) {
-        tellIfPickFailed(error);
+        m_modes.tellIfPickFailed(error);
     }
 }
 
-void Program::AllTaglines() {
-    TaglineStore& store = requireStore();
+void Editing::AllTaglines() {
+    TaglineStore& store = m_session.requireStore();
     store.setRecordSource(QStringLiteral("Query"));
     store.Refresh();
-    TotalRecords();
+    m_session.TotalRecords();
     store.MoveFirst();
-    RememberStatic();
+    m_modes.RememberStatic();
     m_state.button("AllTags").visible = false;
     m_state.button("AllTags").pressed = false;
     m_state.item("mnuAllTaglines").enabled = false;

@@ -1,0 +1,25 @@
+#include "MainState.h"
+
+void MainState::takeDelayBoxText() {
+    run.delayValue = window.delayBoxText;
+    window.delayBoxVisible = false;
+}
+
+QString Text::totalText(const QString& count) {
+    return TotalPrefix + count + QLatin1Char(' ');
+}
+
+QString numberForm(long long value) {
+    return (value < 0 ? QStringLiteral("-") : QStringLiteral(" ")) + QString::number(value < 0 ? -value : value) +
+           QLatin1Char(' ');
+}
+
+long long leadingNumber(const QString& text) {
+    const QString trimmed = text.trimmed();
+    qsizetype end = 0;
+    if (end < trimmed.size() && (trimmed[end] == QLatin1Char('-') || trimmed[end] == QLatin1Char('+')))
+        ++end;
+    while (end < trimmed.size() && trimmed[end].isDigit())
+        ++end;
+    return trimmed.left(end).toLongLong();
+}

@@ -1,0 +1,101 @@
+#include "StoreSession.h"
+
+#include "base/MainState.h"
+#include "base/StoreError.h"
+
+StoreSession::StoreSession(MainState& state, UiPort& ui, StoreOpener openStore)
+    : m_state(state), m_ui(ui), m_openStore(std::move(openStore)) {}
+
+StoreSession::~StoreSession() {
+    close();
+}
+
+void StoreSession::open(const QString& file) {
+    close();
+    try {
+        m_store = m_openStore(file);
+        m_store->addObserver(this);
+        m_store->Refresh();
+    } catch (const StoreError& error) {
+        showDataError(error);
+    }
+}
+
+void StoreSession::close() {
+    if (m_store)
+        m_store->removeObserver(this);
+    m_store.reset();
+}
+
+TaglineStore& StoreSession::requireStore() {
+    if (!m_store)
+        throw StoreError(ErrorNo::NoStore);
+    return *m_store;
+}
+
+void StoreSession::setCount(long long count) {
+    m_state.run.count = count;
+    m_state.panel(3) = Text::totalText(QString::number(count));
+}
+
+long long StoreSession::keptCount() const {
+    return m_state.run.count ? *m_state.run.count : leadingNumber(m_state.run.countText);
+}
+
+void StoreSession::giveTaglineFocus() {
+    m_ui.setFocus(QStringLiteral("txtTagline"));
+    m_state.takeDelayBoxText();
+}
+
+void StoreSession::TotalRecords() {
+    if (!m_store)
+        return;
+    TaglineStore& store = *m_store;
+    try {
+        store.Refresh();
+        store.MoveLast();
+        setCount(store.RecordCount());
+        return;
+    } catch (const StoreError& error) {
+        if (error.number() != ErrorNo::NoCurrentRecord)
+            return;
+    }
+    // A search result that deletions emptied counts 0; seeding it would put the default tagline into a
+    // store that still holds others (and refuse it as a duplicate once it is there).
+    if (!store.storeIsEmpty()) {
+        setCount(0);
+        return;
+    }
+    // An empty store gets one tagline, so that every view has something to show.
+    store.AddNew();
+    giveTaglineFocus();
+    store.setFieldText(QStringLiteral("Quillory 32-bit E-mail Signature & Tagline Manager"));
+    store.SaveRecord();
+    store.MoveLast();
+    setCount(store.RecordCount());
+}
+
+std::optional<QString> StoreSession::currentTagline() const {
+    if (!m_store)
+        return std::nullopt;
+    try {
+        return m_store->Tagline();
+    } catch (const StoreError& error) {
+        if (error.number() == ErrorNo::NoCurrentRecord)
+            return std::nullopt;
+        throw;
+    }
+}
+
+void StoreSession::showDataError(const StoreError& error) {
+    m_ui.setMousePointer(Pointer::Default);
+    m_ui.messageBox(QStringLiteral("Data error event hit err:") + error.text(), MsgStyle::Ok);
+}
+
+void StoreSession::storeBusy() {
+    m_ui.setMousePointer(Pointer::Hourglass);
+}
+
+void StoreSession::currentChanged() {
+    m_ui.setMousePointer(Pointer::Default);
+}

@@ -1,0 +1,50 @@
+#pragma once
+
+#include "base/UiPort.h"
+#include "store/TaglineStore.h"
+
+#include <QString>
+#include <functional>
+#include <memory>
+#include <optional>
+
+struct MainState;
+class StoreError;
+
+// The tagline store the main window has open, with the recount every store command runs, and the
+// store's notifications: the pointer and the message for an engine error no operation caught.
+class StoreSession : public StoreObserver {
+public:
+    using StoreOpener = std::function<std::unique_ptr<TaglineStore>(const QString& path)>;
+
+    StoreSession(MainState& state, UiPort& ui, StoreOpener openStore);
+    ~StoreSession() override;
+
+    // Opens the store file (relative to the current folder); a failure shows the data error message
+    // and leaves no store open.
+    void open(const QString& file);
+    void close();
+
+    TaglineStore* store() { return m_store.get(); }
+    // Throws 91 when no store is open.
+    TaglineStore& requireStore();
+
+    void TotalRecords();
+    // The count the random pick uses: the last recount's, or the text sig.dat held before the first.
+    long long keptCount() const;
+    void setCount(long long count);
+    // The current tagline, or nullopt when the store has no current record (or none is open).
+    std::optional<QString> currentTagline() const;
+    // txtTagline takes the focus; its got-focus steps take the delay box's text.
+    void giveTaglineFocus();
+
+    void showDataError(const StoreError& error);
+    void storeBusy() override;
+    void currentChanged() override;
+
+private:
+    MainState& m_state;
+    UiPort& m_ui;
+    StoreOpener m_openStore;
+    std::unique_ptr<TaglineStore> m_store;
+};
