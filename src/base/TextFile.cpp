@@ -52,6 +52,34 @@ QByteArray toUtf8(QStringView text) {
     return whole.toUtf8();
 }
 
+QStringList parse(QByteArrayView bytes) {
+    QStringList lines;
+    qsizetype start = bytes.startsWith(Utf8Bom) ? Utf8Bom.size() : 0;
+    const qsizetype size = bytes.size();
+    for (qsizetype i = start; i < size; ++i) {
+        const char c = bytes[i];
+        if (c != '\r' && c != '\n')
+            continue;
+        lines << decodeLine(bytes.sliced(start, i - start));
+        if (c == '\r' && i + 1 < size && bytes[i + 1] == '\n')
+            ++i;
+        start = i + 1;
+    }
+    if (start < size)
+        lines << decodeLine(bytes.sliced(start));
+    return lines;
+}
+
+QByteArray encode(const QStringList& lines, LineEnd end) {
+    // A first line that begins with U+FEFF would lose it to the reader as a byte-order mark.
+    QByteArray bytes = !lines.isEmpty() && lines[0].startsWith(QChar::ByteOrderMark) ? Utf8Bom : QByteArray();
+    for (const QString& line : lines) {
+        bytes += toUtf8(line);
+        bytes += end == LineEnd::CrLf ? "\r\n" : "\n";
+    }
+    return bytes;
+}
+
 ReadResult read(const QString& path, qint64 largest) {
     ReadResult result;
     const QFileInfo info(path);
@@ -81,33 +109,21 @@ ReadResult read(const QString& path, qint64 largest) {
     }
     // The file may have grown since it was measured.
     QByteArray bytes;
-    while (true) {
-        const QByteArray chunk = file.read(64 * 1024);
-        if (chunk.isEmpty())
-            break;
-        bytes += chunk;
+    bytes.reserve(info.size());
+    char buffer[16 * 1024];
+    qint64 got = 0;
+    while ((got = file.read(buffer, sizeof buffer)) > 0) {
+        bytes.append(buffer, got);
         if (bytes.size() > largest) {
             result.error = tooLarge();
             return result;
         }
     }
-    if (file.error() != QFileDevice::NoError) {
+    if (got < 0) {
         result.error = file.errorString();
         return result;
     }
-    qsizetype start = bytes.startsWith(Utf8Bom) ? Utf8Bom.size() : 0;
-    const qsizetype size = bytes.size();
-    for (qsizetype i = start; i < size; ++i) {
-        const char c = bytes[i];
-        if (c != '\r' && c != '\n')
-            continue;
-        result.lines << decodeLine(QByteArrayView(bytes).sliced(start, i - start));
-        if (c == '\r' && i + 1 < size && bytes[i + 1] == '\n')
-            ++i;
-        start = i + 1;
-    }
-    if (start < size)
-        result.lines << decodeLine(QByteArrayView(bytes).sliced(start));
+    result.lines = parse(bytes);
     result.ok = true;
     return result;
 }
@@ -128,12 +144,7 @@ bool write(const QString& path, const QStringList& lines, QString* error, LineEn
     if (info.exists() && (!info.isWritable() || !(info.permissions() & QFileDevice::WriteOwner)))
         return fail(QStringLiteral("%1 is read-only.").arg(info.fileName()));
 
-    // A first line that begins with U+FEFF would lose it to the reader as a byte-order mark.
-    QByteArray bytes = !lines.isEmpty() && lines[0].startsWith(QChar::ByteOrderMark) ? Utf8Bom : QByteArray();
-    for (const QString& line : lines) {
-        bytes += toUtf8(line);
-        bytes += end == LineEnd::CrLf ? "\r\n" : "\n";
-    }
+    const QByteArray bytes = encode(lines, end);
     // Unbuffered: a buffered write that fails only in the flush at commit() is not seen by
     // QSaveFile, which would then replace the old file with the part that fitted.
     QSaveFile file(target);

@@ -29,6 +29,10 @@ QByteArray toUtf8(QStringView text);
 // since the mail programs of this platform append it as it is.
 enum class LineEnd { CrLf, Lf };
 
+// The lines of a file's bytes, as `read` takes them, and the bytes that `write` puts in a file.
+QStringList parse(QByteArrayView bytes);
+QByteArray encode(const QStringList& lines, LineEnd end = LineEnd::CrLf);
+
 // Replaces the file whole and atomically, every line ended by `end`. A symbolic link stays a
 // link: its target is replaced. A read-only file is left alone and reported as an error.
 bool write(const QString& path, const QStringList& lines, QString* error = nullptr, LineEnd end = LineEnd::CrLf);
