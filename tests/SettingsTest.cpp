@@ -1,4 +1,5 @@
 #include "Fixture.h"
+#include "base/TextFile.h"
 
 #include <QDir>
 #include <QFile>
@@ -124,6 +125,75 @@ TEST_F(Settings, ASettingsFileThatIsNotOneIsRefusedAndTold) {
         EXPECT_EQ(p->state().window.panel[1], "") << "nothing was applied";
         EXPECT_TRUE(port.isWindowOpen(Window::Main));
         EXPECT_FALSE(port.isWindowOpen(Window::Splash));
+    }
+}
+
+// A pasted line break in a value would shift every later line of sig.dat for good. The list
+// managers turn it into a space, Save refuses such a path, and the writer itself never writes one
+// inside a value; whatever the route, sig.dat keeps its lines and reads back whole.
+TEST_F(Settings, ALineBreakInANameAddressOrPathNeverReachesTheFile) {
+    enum Field { Name, Address, Path };
+    const struct {
+        const char* why;
+        const char* lineBreak;
+    } breaks[] = {{"CR", "\r"}, {"LF", "\n"}, {"CR LF", "\r\n"}};
+    for (const auto& b : breaks) {
+        for (Field field : {Name, Address, Path}) {
+            for (bool throughTheWindows : {true, false}) {
+                SCOPED_TRACE(std::string(b.why) + " in " +
+                             (field == Name      ? "name"
+                              : field == Address ? "address"
+                                                 : "path") +
+                             (throughTheWindows ? ", typed" : ", set in the state"));
+                QFile::remove(path("sig.dat"));
+                QFile::remove(path("Names.dat"));
+                QFile::remove(path("Email.dat"));
+                FakeUiPort port;
+                auto p = newProgram(port);
+                port.onCloseMain = [&p] { p->MainWindowClosing(); };
+                p->StartUp();
+                const QString broken = QStringLiteral("Bob") + b.lineBreak + "bob.example";
+                const QString joined = QStringLiteral("Bob bob.example");
+                if (throughTheWindows && field == Path) {
+                    port.fileAnswers = {path(broken)};
+                    p->writer().Save();
+                    ASSERT_EQ(port.messages.size(), 1u);
+                    EXPECT_EQ(port.messages[0].style, MsgStyle::Exclamation);
+                    EXPECT_TRUE(port.messages[0].text.contains("line break")) << port.messages[0].text.toStdString();
+                    EXPECT_EQ(p->state().run.signaturePath, "SIGNATURE.SIG") << "the path is refused";
+                    EXPECT_FALSE(QFile::exists(path(broken)));
+                } else if (throughTheWindows) {
+                    ListManager& list = field == Name ? p->names() : p->emails();
+                    list.Open();
+                    list.textChanged(broken);
+                    list.Add();
+                    ASSERT_EQ(list.entries(), QStringList({"", joined})) << "after the file's empty entry";
+                    list.Choose(1);
+                    list.Exit();
+                    EXPECT_EQ(readFile(list.config().fileName), crlf({"", joined}));
+                } else if (field == Path) {
+                    p->state().run.signaturePath = broken;
+                } else {
+                    p->state().panel(field == Name ? 1 : 2) = broken;
+                }
+                p->settings().WriteSettings();
+                const QStringList lines = TextFile::parse(readFile("sig.dat"));
+                ASSERT_EQ(lines.size(), 13) << readFile("sig.dat").toStdString();
+
+                FakeUiPort otherUi;
+                auto other = newProgram(otherUi);
+                other->StartUp();
+                const MainState& s = other->state();
+                const bool pathTyped = throughTheWindows && field == Path;
+                EXPECT_EQ(s.window.panel[1], field == Name ? joined : "Your Name");
+                EXPECT_EQ(s.window.panel[2], field == Address ? joined : "Your E-mail Address");
+                EXPECT_EQ(s.run.signaturePath, field == Path && !pathTyped ? joined : "SIGNATURE.SIG");
+                EXPECT_TRUE(s.run.staticFlag);
+                EXPECT_EQ(s.window.delayBoxText, " 1 ");
+                EXPECT_EQ(s.window.lblElapsed, ":05");
+                EXPECT_TRUE(otherUi.messages.empty());
+            }
+        }
     }
 }
 

@@ -102,19 +102,22 @@ void Settings::WriteSettings() {
         run.modeText = Text::StaticMode;
     if (run.disableFlag)
         run.modeText = Text::DisableMode;
-    const QStringList lines = {m_state.panel(1),
-                               m_state.panel(2),
-                               run.signaturePath,
-                               run.count ? numberForm(*run.count) : run.countText,
-                               run.modeText,
-                               flag(m_state.item("mnuNetwork").checked),
-                               flag(m_state.item("mnuMinimize").checked),
-                               flag(m_state.item("mnuDateTime").checked),
-                               run.delayValue,
-                               m_state.window.lblElapsed,
-                               QStringLiteral(" ") + QString(44, QLatin1Char('-')),
-                               QStringLiteral("Do not change the order of the above lines."),
-                               QStringLiteral("The program requires this specific order.")};
+    QStringList lines = {m_state.panel(1),
+                         m_state.panel(2),
+                         run.signaturePath,
+                         run.count ? numberForm(*run.count) : run.countText,
+                         run.modeText,
+                         flag(m_state.item("mnuNetwork").checked),
+                         flag(m_state.item("mnuMinimize").checked),
+                         flag(m_state.item("mnuDateTime").checked),
+                         run.delayValue,
+                         m_state.window.lblElapsed,
+                         QStringLiteral(" ") + QString(44, QLatin1Char('-')),
+                         QStringLiteral("Do not change the order of the above lines."),
+                         QStringLiteral("The program requires this specific order.")};
+    // A line break inside a value would move every later value one line down at the next start.
+    for (QString& line : lines)
+        line = TextFile::oneLine(line);
     QString why;
     if (!TextFile::write(SettingsFile, lines, &why))
         throw StoreError(ErrorNo::PathFileAccess, why);

@@ -52,6 +52,13 @@ QByteArray toUtf8(QStringView text) {
     return whole.toUtf8();
 }
 
+QString oneLine(QString text) {
+    text.replace(QStringLiteral("\r\n"), QStringLiteral(" "));
+    text.replace(QLatin1Char('\r'), QLatin1Char(' '));
+    text.replace(QLatin1Char('\n'), QLatin1Char(' '));
+    return text;
+}
+
 QStringList parse(QByteArrayView bytes) {
     QStringList lines;
     qsizetype start = bytes.startsWith(Utf8Bom) ? Utf8Bom.size() : 0;

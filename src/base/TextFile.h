@@ -25,6 +25,10 @@ ReadResult read(const QString& path, qint64 largest = LargestDataFile);
 // would write "?", which a search pattern then reads as "any character".
 QByteArray toUtf8(QStringView text);
 
+// A value of one line: each line break (CR LF, CR or LF) becomes one space, so that the value can
+// never split into two lines of a file.
+QString oneLine(QString text);
+
 // CR LF ends the lines of the files only Quillory reads; the signature file ends them with LF,
 // since the mail programs of this platform append it as it is.
 enum class LineEnd { CrLf, Lf };

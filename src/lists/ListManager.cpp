@@ -93,7 +93,9 @@ void ListManager::textGotFocus() {
 }
 
 void ListManager::Add() {
-    m_entries.insert(sortedPlace(m_entries, m_text), m_text);
+    // Pasted text may hold line breaks; an entry is one line of the list file and of sig.dat.
+    const QString entry = TextFile::oneLine(m_text);
+    m_entries.insert(sortedPlace(m_entries, entry), entry);
     m_selected = -1;
     textChanged(QString());
     m_ui.setFocus(m_config.textBoxName);

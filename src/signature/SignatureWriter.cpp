@@ -103,6 +103,13 @@ void SignatureWriter::Save() {
             store->MoveLast();
         return;
     }
+    // sig.dat keeps the path on one line; a file name with a line break would break it for good.
+    if (path->contains(QLatin1Char('\r')) || path->contains(QLatin1Char('\n'))) {
+        m_ui.messageBox(
+            QStringLiteral("A signature file name cannot hold a line break. Choose another name than\n%1").arg(*path),
+            MsgStyle::Exclamation);
+        return;
+    }
     m_state.run.signaturePath = *path;
     GenerateTagline();
 }
