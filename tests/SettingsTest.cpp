@@ -3,6 +3,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <functional>
 
 namespace {
 
@@ -194,6 +195,56 @@ TEST_F(Settings, ALineBreakInANameAddressOrPathNeverReachesTheFile) {
                 EXPECT_TRUE(otherUi.messages.empty());
             }
         }
+    }
+}
+
+// Reading stops at a flag line it cannot read, and the lines after it never reach the state.
+// Closing must not write defaults over them: they go back as they were, unless the user has set
+// that value since; the line that failed is written from the state, so the next start reads on.
+TEST_F(Settings, ClosingKeepsTheLinesAfterOneThatCouldNotBeRead) {
+    const QStringList head = {"Ann", "ann@example.org", "ann.sig", " 3 ", "Disable Taglines"};
+    const struct {
+        const char* why;
+        QStringList flags; // lines 6 to 8
+        std::function<void(Program&)> meanwhile;
+        QStringList written; // lines 6 to 10 at closing
+    } cases[] = {
+        {"bad Network line", {"Yes", "True", "True"}, {}, {"False", "True", "True", " 7 ", "00:01:02"}},
+        {"bad Minimize line", {"True", "maybe", "True"}, {}, {"True", "False", "True", " 7 ", "00:01:02"}},
+        {"bad Date and Time line", {"False", "True", ""}, {}, {"False", "True", "False", " 7 ", "00:01:02"}},
+        {"the delay box took the focus and Random was pressed",
+         {"Yes", "True", "True"},
+         [](Program& p) {
+             p.taglineGotFocus();
+             p.toolbarClicked("Random");
+         },
+         {"False", "True", "True", " 7 ", "00:01:02"}},
+        {"the user chose a delay and toggled Date and Time",
+         {"Yes", "False", "True"},
+         [](Program& p) {
+             p.delayBoxChosen("3");
+             p.menuClicked("mnuDateTime");
+         },
+         {"False", "False", "True", "3", "00:01:02"}},
+        {"the user toggled Minimize at Startup, which writes at once",
+         {"Yes", "False", "False"},
+         [](Program& p) { p.menuClicked("mnuMinimize"); },
+         {"False", "True", "False", " 7 ", "00:01:02"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.why);
+        writeFile("sig.dat", crlf(head + c.flags + QStringList{" 7 ", "00:01:02"}));
+        FakeUiPort port;
+        auto p = newProgram(port);
+        port.onCloseMain = [&p] { p->MainWindowClosing(); };
+        p->StartUp();
+        if (c.meanwhile)
+            c.meanwhile(*p);
+        p->Exit();
+        const QStringList lines = TextFile::parse(readFile("sig.dat"));
+        ASSERT_EQ(lines.size(), 13);
+        EXPECT_EQ(lines.mid(5, 5), c.written);
+        EXPECT_EQ(lines.mid(0, 3), head.mid(0, 3));
     }
 }
 
