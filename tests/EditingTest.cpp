@@ -182,7 +182,7 @@ TEST_F(Editing, UpdateInRandomModeStoresTheEditAndPicksAgain) {
     EXPECT_EQ(program->store()->Tagline(), "t10");
     program->store()->setAbsolutePosition(6);
     EXPECT_EQ(program->store()->Tagline(), "t6, better");
-    EXPECT_TRUE(readFile("SIGNATURE.SIG").endsWith("t10\r\n"));
+    EXPECT_TRUE(readFile("SIGNATURE.SIG").endsWith("t10\n"));
 }
 
 TEST_F(Editing, RefreshShowsWhatAnotherCopyOfTheProgramAdded) {

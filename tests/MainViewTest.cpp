@@ -172,7 +172,7 @@ private slots:
     void toolbarButtonReachesItsOperation() {
         QFile::remove(path("SIGNATURE.SIG"));
         button("Generate")->trigger();
-        QCOMPARE(read("SIGNATURE.SIG"), crlf({"", "Your Name     ", "Your E-mail Address", "first"}));
+        QCOMPARE(read("SIGNATURE.SIG"), lf({"", "Your Name     ", "Your E-mail Address", "first"}));
     }
 
     void menuItemReachesItsOperation() {
@@ -262,7 +262,7 @@ private slots:
         QTRY_VERIFY(!names->isVisible());
         QCOMPARE(read("Names.dat"), crlf({"", "Grace Hopper"}));
         button("Generate")->trigger();
-        QVERIFY(read("SIGNATURE.SIG").startsWith("\r\nGrace Hopper     \r\n"));
+        QVERIFY(read("SIGNATURE.SIG").startsWith("\nGrace Hopper     \n"));
     }
 
     void randomButtonLightsItsTwinAndWritesTheFile() {
@@ -274,7 +274,7 @@ private slots:
         QVERIFY(!button("Random")->isVisible());
         QVERIFY(button("Static")->isVisible());
         // n = 5 and r = 0.99 give p = 4: the fifth tagline
-        QCOMPARE(read("SIGNATURE.SIG"), crlf({"", "Your Name     ", "Your E-mail Address", "fifth"}));
+        QCOMPARE(read("SIGNATURE.SIG"), lf({"", "Your Name     ", "Your E-mail Address", "fifth"}));
     }
 
     // The Save dialog refuses a path whose folder does not exist.

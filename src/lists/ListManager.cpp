@@ -76,6 +76,9 @@ void ListManager::Load() {
         TextFile::write(filePath(), {QString()});
         file = TextFile::read(filePath());
     }
+    if (file.exists && !file.ok)
+        m_ui.messageBox(QStringLiteral("%1 was not read from %2: %3").arg(m_config.what, filePath(), file.error),
+                        MsgStyle::Exclamation, m_config.caption);
     for (const QString& line : file.lines)
         m_entries.insert(sortedPlace(m_entries, line), line);
 }
@@ -90,7 +93,9 @@ void ListManager::textGotFocus() {
 }
 
 void ListManager::Add() {
-    m_entries.insert(sortedPlace(m_entries, m_text), m_text);
+    // Pasted text may hold line breaks; an entry is one line of the list file and of sig.dat.
+    const QString entry = TextFile::oneLine(m_text);
+    m_entries.insert(sortedPlace(m_entries, entry), entry);
     m_selected = -1;
     textChanged(QString());
     m_ui.setFocus(m_config.textBoxName);

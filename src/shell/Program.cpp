@@ -140,7 +140,16 @@ void Program::LoadMainWindow() {
         m_random.seed(static_cast<quint64>(m_clock.now().toMSecsSinceEpoch()));
         m_appFolder.makeCurrent();
         m_session.open(StoreFile);
-        m_settings.ReadSettings();
+        try {
+            m_settings.ReadSettings();
+        } catch (const StoreError& error) {
+            // Loading ends here as after a bad line, but a file that is there and cannot be read is told.
+            if (error.number() == ErrorNo::FileNotFound)
+                m_ui.messageBox(QStringLiteral("The settings were not read from %1: %2")
+                                    .arg(m_appFolder.filePath(QStringLiteral("sig.dat")), error.detail()),
+                                MsgStyle::Exclamation);
+            throw;
+        }
         m_ui.yield();
         m_ui.closeWindow(Window::Splash);
         m_ui.yield();

@@ -3,6 +3,7 @@
 #include "Pattern.h"
 #include "RecordSource.h"
 #include "base/StoreError.h"
+#include "base/TextFile.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -283,7 +284,7 @@ void SqliteTaglineStore::create(const QString& path, const QStringList& taglines
         std::string folded = foldText(tagline);
         if (tagline.isEmpty() || !seen.insert(folded).second)
             continue;
-        const QByteArray text = tagline.toUtf8();
+        const QByteArray text = TextFile::toUtf8(tagline);
         sqlite3_bind_text(insert, 1, text.constData(), static_cast<int>(text.size()), SQLITE_TRANSIENT);
         sqlite3_bind_int64(insert, 2, keyOfFolded(folded));
         const int rc = sqlite3_step(insert);
@@ -840,7 +841,7 @@ RecordId SqliteTaglineStore::storeText(RecordId existing, const QString& text, c
     joinLoader(true);
     const std::string folded = foldText(text);
     const sqlite3_int64 key = keyOfFolded(folded);
-    const QByteArray utf8 = text.toUtf8();
+    const QByteArray utf8 = TextFile::toUtf8(text);
     const QByteArray was = expected.toUtf8();
     beginWrite();
     RecordId id = existing;
