@@ -17,7 +17,8 @@ Program::Program(Dependencies d)
       m_timer(m_state, m_ui, m_session, m_modes, m_writer), m_editing(m_state, m_ui, m_session, m_modes),
       m_names(namesConfig(), m_state, m_ui, m_appFolder.path(), [this] { m_modes.RememberStatic(); }),
       m_emails(emailConfig(), m_state, m_ui, m_appFolder.path(), [this] { m_modes.RememberStatic(); }),
-      m_commands(makeCommandTable()) {}
+      m_filters(m_state, m_ui, m_appFolder, [this] { m_modes.RememberStatic(); }),
+      m_purge(m_state, m_ui, m_appFolder, m_session, m_modes), m_commands(makeCommandTable()) {}
 
 std::vector<Program::Command> Program::makeCommandTable() {
     auto nothingYet = [] {};
@@ -36,9 +37,9 @@ std::vector<Program::Command> Program::makeCommandTable() {
         {"Find", "mnuSearchTaglines", nothingYet},
         {"Replace", "mnuReplace", nothingYet},
         {"AllTags", "mnuAllTaglines", [this] { m_editing.AllTaglines(); }},
-        {"AddFilter", "mnuAddFilter", nothingYet},
-        {"Edit", "mnuEditFilters", nothingYet},
-        {"Filter", "mnuFilter", nothingYet},
+        {"AddFilter", "mnuAddFilter", [this] { m_filters.AddFilter(); }},
+        {"Edit", "mnuEditFilters", [this] { m_filters.EditFilters(); }},
+        {"Filter", "mnuFilter", [this] { m_purge.FilterTaglines(); }},
         {"Import", "mnuImport", nothingYet},
         {"Compact", "mnuCompact", nothingYet},
         {"Delay", nullptr, [this] { m_timer.ShowDelayBox(); }},

@@ -6,6 +6,8 @@
 #include "base/Settings.h"
 #include "base/UiPort.h"
 #include "editing/Editing.h"
+#include "filters/FilterManager.h"
+#include "filters/Purge.h"
 #include "lists/ListManager.h"
 #include "session/StoreSession.h"
 #include "signature/RegenerationTimer.h"
@@ -45,6 +47,8 @@ public:
     Editing& editing() { return m_editing; }
     ListManager& names() { return m_names; }
     ListManager& emails() { return m_emails; }
+    FilterManager& filters() { return m_filters; }
+    Purge& purge() { return m_purge; }
 
     // Start-up and shut-down.
     void StartUp();
@@ -101,6 +105,8 @@ private:
     Editing m_editing;
     ListManager m_names;
     ListManager m_emails;
+    FilterManager m_filters;
+    Purge m_purge;
     std::vector<Command> m_commands;
     bool m_closing = false;
 };

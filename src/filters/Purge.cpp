@@ -1,0 +1,237 @@
+#include "Purge.h"
+
+#include "FilterFile.h"
+#include "base/MainState.h"
+#include "base/StoreError.h"
+#include "base/UiPort.h"
+#include "session/StoreSession.h"
+#include "signature/TaglineModes.h"
+#include "store/TaglineStore.h"
+
+#include <memory>
+#include <optional>
+
+namespace {
+
+const QString WholeStore = QStringLiteral("Query");
+const QString ProgramName = QStringLiteral("Quillory");
+
+const QString NoFiltersInFile = QStringLiteral("The are no Filters currently in the filters.dat file.");
+const QString NoFilters = QStringLiteral("There are no Filters currently on the Filters List.") + QLatin1Char('\n') +
+                          QStringLiteral("You may view the Filters List by using the 'Edit Filters' Command.");
+const QString NoFiltersTitle = QStringLiteral("No Filters Found");
+const QString Confirm = QStringLiteral(
+    "Quillory will be Minimized for speed during the following operation.  The Filtering of your entire Tagline "
+    "database can be a very lengthy process.  It involves reading your Filter list and comparing each word on the "
+    "list with each Tagline in the database.  The process depends on your computer system, the size of your Tagline "
+    "database, and the size of your Filter list.  Compacting the Tagline database prior to this operation can speed "
+    "up the process.  Do you wish to continue at this time ?");
+const QString ConfirmTitle = QStringLiteral("Filter the Quillory Tagline Database");
+const QString Done = QStringLiteral(
+    "Your entire Tagline database has been Filtered. It is suggested that you Compact the database at this time.  "
+    "Compacting the database is not as lengthy as this operation and will decrease database search times.");
+const QString Cancelled = QStringLiteral("You have Cancelled the Filtering of the Tagline database. It is suggested "
+                                         "that you Compact the database at this time.");
+const QString BadFilter = QStringLiteral(
+    "One or more illegal characters are in one of the Filters.  The most common error is the use of an apostrophe (') "
+    "in a Filter.  You may replace an illegal character with a question mark (?) and try again.");
+const QString BadFilterTitle = QStringLiteral("Filtering Error");
+// Matches no tagline, so the run goes on past a filter the store cannot read.
+const QString StandIn = QStringLiteral("o31208 fffwDH7!! 8A47D");
+const QString DoneWithBadFilter = QStringLiteral(
+    "Your entire Tagline database has been Filtered. You may correct the Filter(s) with illegal characters at this "
+    "time.  It is also suggested that you Compact the database at this time.  Compacting the database is not as "
+    "lengthy as this operation and will decrease database search times.");
+
+// A failure that ends the run early, with what the user is told.
+struct Stopped {
+    QString why;
+};
+// The main window closed while the run yielded, and the store with it: the program is ending.
+struct StoreGone {};
+
+QString filePath(const AppFolder& folder) {
+    return QDir::toNativeSeparators(folder.filePath(FilterFile::Name));
+}
+
+} // namespace
+
+QString Purge::criterion(const QString& filter) {
+    return QStringLiteral("Tagline Like '*") + filter + QStringLiteral("*'");
+}
+
+QString Purge::searchQuery(const QString& criterion) {
+    return QStringLiteral("SELECT * FROM Query ") + QStringLiteral(" WHERE ") + criterion;
+}
+
+void Purge::cancelPressed() {
+    m_cancel = true;
+    m_closingMessage = Cancelled;
+}
+
+void Purge::openProgressWindow() {
+    m_cancel = false;
+    m_closingMessage = Done;
+    m_progressMax = 100;
+    m_progressValue = 0;
+    m_ui.showWindow(Window::Filtering);
+}
+
+void Purge::setMainMinimized(bool minimized) {
+    m_state.window.minimized = minimized;
+    m_ui.showWindow(Window::Main);
+}
+
+void Purge::yieldNow() {
+    m_ui.yield();
+    m_sinceYield.start();
+    if (m_session.store() != m_store)
+        throw StoreGone{};
+}
+
+void Purge::yieldIfDue() {
+    if (m_sinceYield.elapsed() >= m_yieldEvery.count())
+        yieldNow();
+}
+
+void Purge::FilterTaglines() {
+    if (m_running) {
+        // A second start while the first yields: the running one's window comes forward instead.
+        m_ui.showWindow(Window::Filtering);
+        return;
+    }
+    m_filteredOut = 0;
+    m_folder.makeCurrent();
+    const FilterFile::Lines file = FilterFile::read(m_folder);
+    if (!file.exists) {
+        QString why;
+        if (!FilterFile::createBlank(m_folder, &why)) {
+            m_ui.messageBox(QStringLiteral("%1 could not be created: %2").arg(filePath(m_folder), why),
+                            MsgStyle::Exclamation);
+            return;
+        }
+        m_ui.messageBox(NoFiltersInFile, MsgStyle::Ok, ProgramName);
+        return;
+    }
+    if (!file.ok) {
+        m_ui.messageBox(QStringLiteral("%1 could not be read: %2").arg(filePath(m_folder), file.error),
+                        MsgStyle::Exclamation);
+        return;
+    }
+    if (file.lines.isEmpty() || file.lines.first().isEmpty()) {
+        m_ui.messageBox(NoFilters, MsgStyle::Exclamation, NoFiltersTitle);
+        return;
+    }
+    if (m_ui.messageBox(Confirm, MsgStyle::InformationOkCancelDefaultCancel, ConfirmTitle) != MsgStyle::AnswerOk)
+        return;
+
+    m_modes.RememberStatic();
+    std::optional<QString> failure;
+    {
+        m_running = true;
+        const std::unique_ptr<bool, void (*)(bool*)> running(&m_running, [](bool* flag) { *flag = false; });
+        try {
+            run();
+        } catch (const Stopped& stopped) {
+            failure = stopped.why;
+        } catch (const StoreError& error) {
+            failure = error.text();
+        } catch (const StoreGone&) {
+            m_ui.closeWindow(Window::Filtering);
+            return;
+        }
+    }
+    if (failure)
+        return stopAfterFailure(*failure);
+    m_ui.messageBox(m_closingMessage, MsgStyle::Ok, ProgramName);
+}
+
+void Purge::run() {
+    m_store = &m_session.requireStore();
+    TaglineStore& store = *m_store;
+    openProgressWindow();
+    setMainMinimized(true);
+    yieldNow();
+
+    m_progressValue = 0;
+    int step = 0;
+    m_folder.makeCurrent();
+    const FilterFile::Lines file = FilterFile::read(m_folder);
+    if (!file.ok)
+        throw Stopped{QStringLiteral("%1 could not be read: %2").arg(filePath(m_folder), file.error)};
+    m_progressMax = static_cast<int>(file.lines.size());
+    yieldNow();
+
+    for (const QString& filter : FilterFile::purgeFilters(file.lines)) {
+        if (m_cancel)
+            break;
+        const QString current = narrow(store, filter);
+        m_progressValue = ++step;
+        deleteMatches(store, criterion(current));
+        store.setRecordSource(WholeStore);
+        store.Refresh();
+        yieldNow();
+    }
+
+    store.setRecordSource(WholeStore);
+    m_session.TotalRecords();
+    store.MoveFirst();
+    store.Refresh();
+    yieldNow();
+
+    m_ui.closeWindow(Window::Filtering);
+    setMainMinimized(false);
+    yieldNow();
+    m_session.TotalRecords();
+}
+
+QString Purge::narrow(TaglineStore& store, const QString& filter) {
+    store.setRecordSource(searchQuery(criterion(filter)));
+    try {
+        store.Refresh();
+        return filter;
+    } catch (const StoreError& error) {
+        if (error.number() != ErrorNo::Malformed)
+            throw;
+    }
+    m_ui.messageBox(BadFilter + QStringLiteral("\n \nFilter containing illegal character:  ") + filter, MsgStyle::Stop,
+                    BadFilterTitle);
+    store.setRecordSource(searchQuery(criterion(StandIn)));
+    store.Refresh();
+    m_closingMessage = DoneWithBadFilter;
+    return StandIn;
+}
+
+void Purge::deleteMatches(TaglineStore& store, const QString& criterion) {
+    // GROUP SCOPE: the deletions below belong in one of the store's grouped writes, committed at
+    // least every 100 ms of work (at yieldIfDue) and closed before this function returns.
+    m_sinceYield.start();
+    for (;;) {
+        store.FindFirst(criterion);
+        if (store.NoMatch())
+            return;
+        store.Delete();
+        ++m_filteredOut;
+        // The window repaints and a Cancel press is taken in while one filter deletes thousands.
+        yieldIfDue();
+        if (m_cancel)
+            return;
+    }
+}
+
+void Purge::stopAfterFailure(const QString& why) {
+    m_ui.closeWindow(Window::Filtering);
+    setMainMinimized(false);
+    // The store is shown whole again, as at the end of a run; a store that fails here too stays as it is.
+    try {
+        if (TaglineStore* store = m_session.store())
+            store->setRecordSource(WholeStore);
+        m_session.TotalRecords();
+    } catch (const StoreError&) {
+    }
+    m_ui.messageBox(QStringLiteral("Filtering stopped before the end: %1\n\n"
+                                   "The %2 taglines filtered out before that stay deleted.")
+                        .arg(why)
+                        .arg(m_filteredOut),
+                    MsgStyle::Exclamation);
+}
