@@ -169,6 +169,8 @@ void QtUiPort::showWindow(Window window) {
         main->render();
         if (m_program->state().window.minimized)
             main->showMinimized();
+        else if (main->isMinimized())
+            main->showNormal();
         else
             main->show();
         break;
@@ -183,11 +185,11 @@ void QtUiPort::showWindow(Window window) {
         m_about->activateWindow();
         break;
     case Window::Names:
-    case Window::Email: {
+    case Window::Email:
+    case Window::Filters: {
         QPointer<ListManagerView>& view = listView(window);
         if (!view) {
-            ListManager& manager = window == Window::Names ? m_program->names() : m_program->emails();
-            view = new ListManagerView(manager, [this] { render(); });
+            view = new ListManagerView(listManager(window), [this] { render(); });
             centreOnScreen(view);
         }
         view->show();
@@ -195,13 +197,28 @@ void QtUiPort::showWindow(Window window) {
         view->activateWindow();
         break;
     }
+    case Window::Filtering:
+        if (!m_filtering) {
+            m_filtering = new FilteringView(m_program->purge());
+            centreOnScreen(m_filtering);
+        }
+        m_filtering->show();
+        m_filtering->raise();
+        m_filtering->activateWindow();
+        break;
     default:
         break;
     }
 }
 
 QPointer<ListManagerView>& QtUiPort::listView(Window window) {
-    return window == Window::Names ? m_names : m_emails;
+    return window == Window::Names ? m_names : window == Window::Email ? m_emails : m_filters;
+}
+
+ListManager& QtUiPort::listManager(Window window) {
+    return window == Window::Names   ? m_program->names()
+           : window == Window::Email ? m_program->emails()
+                                     : m_program->filters().window();
 }
 
 void QtUiPort::closeWindow(Window window) {
@@ -209,7 +226,12 @@ void QtUiPort::closeWindow(Window window) {
     switch (window) {
     case Window::Names:
     case Window::Email:
+    case Window::Filters:
         target = listView(window);
+        break;
+    case Window::Filtering:
+        if (m_filtering)
+            m_filtering->finish();
         break;
     case Window::Splash:
         target = m_splash;
@@ -241,6 +263,10 @@ bool QtUiPort::isWindowOpen(Window window) const {
         return m_names && m_names->isVisible();
     case Window::Email:
         return m_emails && m_emails->isVisible();
+    case Window::Filters:
+        return m_filters && m_filters->isVisible();
+    case Window::Filtering:
+        return m_filtering && m_filtering->isVisible();
     default:
         return false;
     }
@@ -264,4 +290,6 @@ void QtUiPort::selectAllOfFocused() {
 void QtUiPort::render() {
     if (m_main)
         m_main->render();
+    if (m_filtering)
+        m_filtering->render();
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "FilteringView.h"
 #include "ListManagerView.h"
 #include "MainView.h"
 #include "SmallWindows.h"
@@ -41,6 +42,7 @@ private:
     QWidget* activeParent() const;
     MainView* ensureMain();
     QPointer<ListManagerView>& listView(Window window);
+    ListManager& listManager(Window window);
 
     Program* m_program = nullptr;
     QPointer<MainView> m_main;
@@ -49,6 +51,8 @@ private:
     QPointer<HelpView> m_help;
     QPointer<ListManagerView> m_names;
     QPointer<ListManagerView> m_emails;
+    QPointer<ListManagerView> m_filters;
+    QPointer<FilteringView> m_filtering;
     QTimer m_timer;
     bool m_hourglass = false;
 };
