@@ -30,7 +30,7 @@ FilteringView::FilteringView(Purge& purge) : m_purge(purge) {
     setObjectName(QStringLiteral("frmFilterHide"));
     setWindowTitle(QStringLiteral("Filtering The Tagline Database"));
     setWindowIcon(QIcon(QStringLiteral(":/icons/quillory.png")));
-    setWindowFlags(Qt::Window | Qt::MSWindowsFixedSizeDialogHint | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
+    setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
     setAttribute(Qt::WA_DeleteOnClose);
     setFixedSize(px(4995), px(2340));
     setAutoFillBackground(true);
