@@ -3,6 +3,7 @@
 #include "store/SqliteTaglineStore.h"
 
 #include <QAbstractItemModelTester>
+#include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -51,6 +52,76 @@ private slots:
         store->Refresh();
         store.reset(); // the model forgets a store that closes
         QCOMPARE(model.rowCount(), 0);
+    }
+
+    // A move repaints two header marks, a deletion or an addition moves one row, and a burst of
+    // changes resets the grid once: nothing costs in proportion to the set.
+    void signalsOnlyWhatChanged() {
+        QTemporaryDir dir;
+        const QString file = dir.filePath("tags.mdb");
+        SqliteTaglineStore::create(file, {"a", "b", "c", "d", "e"});
+        auto store = SqliteTaglineStore::open(file);
+        RecordSetModel model([&](const std::function<void(TaglineStore&)>& action) { action(*store); });
+        QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::QtTest);
+        model.setStore(store.get());
+        store->Refresh();
+
+        QSignalSpy headers(&model, &QAbstractItemModel::headerDataChanged);
+        QSignalSpy resets(&model, &QAbstractItemModel::modelReset);
+        QSignalSpy removed(&model, &QAbstractItemModel::rowsRemoved);
+        QSignalSpy inserted(&model, &QAbstractItemModel::rowsInserted);
+        // The header sections signalled since the last call, each as first and last section.
+        auto headerRows = [&] {
+            QList<QList<int>> rows;
+            for (const QList<QVariant>& signal : headers)
+                rows << QList<int>{signal.at(1).toInt(), signal.at(2).toInt()};
+            headers.clear();
+            return rows;
+        };
+
+        store->MoveNext();
+        QCOMPARE(headerRows(), QList<QList<int>>({{0, 0}, {1, 1}}));
+        store->MoveLast();
+        QCOMPARE(headerRows(), QList<QList<int>>({{1, 1}, {4, 4}}));
+
+        store->setAbsolutePosition(1);
+        store->Delete();
+        QCOMPARE(removed.size(), 1);
+        QCOMPARE(removed.at(0).at(1).toInt(), 1);
+        QCOMPARE(model.rowCount(), 5);
+        QCOMPARE(model.data(model.index(1, 0), Qt::DisplayRole).toString(), QStringLiteral("c"));
+
+        store->AddNew();
+        QVERIFY(headerRows().contains(QList<int>({4, 4}))); // the row for adding shows the pending record
+        store->setFieldText(QStringLiteral("f"));
+        store->SaveRecord();
+        QCOMPARE(inserted.size(), 1);
+        QCOMPARE(inserted.at(0).at(1).toInt(), 4);
+        QCOMPARE(model.data(model.index(4, 0), Qt::DisplayRole).toString(), QStringLiteral("f"));
+
+        store->Refresh(); // nothing changed but our own writes: the grid keeps its rows
+        QCOMPARE(resets.size(), 0);
+
+        removed.clear();
+        inserted.clear();
+        {
+            Transaction group(*store);
+            for (int i = 0; i < 3; ++i) {
+                store->MoveFirst();
+                store->Delete();
+                store->AddNew();
+                store->setFieldText(QStringLiteral("new %1").arg(i));
+                store->SaveRecord();
+            }
+            store->Refresh();
+            group.commit();
+        }
+        QCOMPARE(resets.size(), 1);
+        QCOMPARE(removed.size() + inserted.size(), 0);
+        QCOMPARE(model.rowCount(), 6);
+        QCOMPARE(model.data(model.index(4, 0), Qt::DisplayRole).toString(), QStringLiteral("new 2"));
+        { Transaction quiet(*store); }
+        QCOMPARE(resets.size(), 1);
     }
 };
 

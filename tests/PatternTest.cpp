@@ -1,6 +1,8 @@
 #include "store/Pattern.h"
 
 #include <gtest/gtest.h>
+#include <random>
+#include <string>
 
 namespace {
 
@@ -61,6 +63,77 @@ TEST(Pattern, ManyStarsOverALongTextStayLinear) {
     for (int i = 0; i < 100; ++i)
         ASSERT_FALSE(pattern.matches(text));
     EXPECT_TRUE(Pattern(QStringLiteral("*a*a*a*a*a*a*b")).matches(text + "b"));
+}
+
+// Texts and pieces of a few million bytes, where any matcher that retries a piece at each place
+// of the text does about 10^12 steps; a linear one finishes at once.
+TEST(Pattern, AdversarialPatternsOnALongTextStayLinear) {
+    const std::string as(4'000'000, 'a');
+    const std::string half(2'000'000, 'a');
+    std::string anyA; // "?a" repeated: every place of the text is a candidate for the tail
+    for (int i = 0; i < 100'000; ++i)
+        anyA += "?a";
+    std::string aAny; // "a?" repeated: its first letter occurs at every place
+    for (int i = 0; i < 31; ++i)
+        aAny += "a?";
+    const struct {
+        const char* name;
+        std::string pattern;
+        std::string text;
+        bool matches;
+    } cases[] = {
+        {"long literal piece, no match", "*" + half + "b*", as, false},
+        {"long literal piece, match at the end", "*" + half + "b*", as + "b", true},
+        {"long tail with '?'", "*" + anyA, as, true},
+        {"long tail with '?', no match", "*" + anyA + "b", as, false},
+        {"'?' piece whose letters are everywhere", "*" + aAny + "b*", as, false},
+        {"'?' piece found at the end", "*" + aAny + "b*", as + "b", true},
+        {"'?' only, longer than the text", "*?" + std::string(70, '?') + "*", std::string(70, 'a'), false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(Pattern(QString::fromStdString(c.pattern)).matches(c.text), c.matches);
+    }
+}
+
+// The language by its definition, on characters: whether each prefix of the pattern matches each
+// prefix of the text. Slow, and plainly right.
+bool matchesByDefinition(std::u32string_view pattern, std::u32string_view text) {
+    std::vector<char> row(text.size() + 1, 0); // the empty pattern matches the empty text only
+    row[0] = 1;
+    for (char32_t p : pattern) {
+        std::vector<char> next(text.size() + 1, 0);
+        for (size_t j = 0; j <= text.size(); ++j) {
+            if (p == U'*')
+                next[j] = row[j] || (j > 0 && next[j - 1]);
+            else
+                next[j] = j > 0 && row[j - 1] && (p == U'?' || p == text[j - 1]);
+        }
+        row = std::move(next);
+    }
+    return row[text.size()];
+}
+
+TEST(Pattern, AgreesWithTheDefinitionOnManySmallCases) {
+    // Letters of one, two and three bytes, so that '?' spans each width; pieces longer than 64
+    // characters take the automaton's many-word path.
+    const std::u32string letters = U"abé\u4e2d";
+    std::mt19937 random(12345);
+    auto pick = [&](const std::u32string& from, size_t length) {
+        std::u32string out;
+        for (size_t i = 0; i < length; ++i)
+            out += from[random() % from.size()];
+        return out;
+    };
+    for (int i = 0; i < 20000; ++i) {
+        const bool longOnes = i % 10 == 0;
+        const std::u32string pattern = pick(letters + U"??**", random() % (longOnes ? 150 : 8));
+        const std::u32string text = pick(letters, random() % (longOnes ? 200 : 12));
+        const QString p = QString::fromUcs4(pattern.data(), static_cast<qsizetype>(pattern.size()));
+        const QString t = QString::fromUcs4(text.data(), static_cast<qsizetype>(text.size()));
+        SCOPED_TRACE(p.toStdString() + " / " + t.toStdString());
+        ASSERT_EQ(Pattern(p).matches(foldText(t)), matchesByDefinition(pattern, text));
+    }
 }
 
 TEST(Pattern, FoldingIsTheSameForAsciiFastPathAndUnicode) {

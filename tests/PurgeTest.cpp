@@ -1,3 +1,4 @@
+#include "FaultyVfs.h"
 #include "Fixture.h"
 #include "base/StoreError.h"
 #include "store/SqliteTaglineStore.h"
@@ -30,59 +31,19 @@ QStringList storeTexts(TaglineStore& store) {
     return texts;
 }
 
-// A store whose Delete fails from the given call on, as a full disk would.
-class FailingStore : public TaglineStore {
-public:
-    FailingStore(std::unique_ptr<TaglineStore> store, int deletesBeforeFailure)
-        : m_store(std::move(store)), m_left(deletesBeforeFailure) {}
-    void Delete() override {
-        if (m_left-- <= 0)
-            throw StoreError(ErrorNo::EngineFailure, QStringLiteral("database or disk is full"));
-        m_store->Delete();
-    }
-    void setRecordSource(const QString& source) override { m_store->setRecordSource(source); }
-    QString recordSource() const override { return m_store->recordSource(); }
-    void Refresh() override { m_store->Refresh(); }
-    void MoveFirst() override { m_store->MoveFirst(); }
-    void MoveLast() override { m_store->MoveLast(); }
-    void MoveNext() override { m_store->MoveNext(); }
-    void MovePrevious() override { m_store->MovePrevious(); }
-    long long AbsolutePosition() const override { return m_store->AbsolutePosition(); }
-    void setAbsolutePosition(long long position) override { m_store->setAbsolutePosition(position); }
-    long long RecordCount() const override { return m_store->RecordCount(); }
-    void AddNew() override { m_store->AddNew(); }
-    void SaveRecord() override { m_store->SaveRecord(); }
-    RecordId LastModified() const override { return m_store->LastModified(); }
-    void setBookmark(RecordId record) override { m_store->setBookmark(record); }
-    void FindFirst(const QString& criterion) override { m_store->FindFirst(criterion); }
-    bool NoMatch() const override { return m_store->NoMatch(); }
-    QString Tagline() const override { return m_store->Tagline(); }
-    QString fieldText() const override { return m_store->fieldText(); }
-    void setFieldText(const QString& text) override { m_store->setFieldText(text); }
-    bool hasPendingRecord() const override { return m_store->hasPendingRecord(); }
-    long long rowCount() const override { return m_store->rowCount(); }
-    QString textAt(long long row) const override { return m_store->textAt(row); }
-    void addObserver(StoreObserver* observer) override { m_store->addObserver(observer); }
-    void removeObserver(StoreObserver* observer) override { m_store->removeObserver(observer); }
-
-private:
-    std::unique_ptr<TaglineStore> m_store;
-    int m_left;
-};
-
 class Purge_ : public ProgramFixture {
 protected:
-    // Starts on a store of these taglines in Disable mode, so that the switch to Static shows.
-    void start(const QStringList& taglines, int deletesBeforeFailure = -1) {
+    // Starts on a store of these taglines in Disable mode, so that the switch to Static shows. A faulty
+    // store fails as a real disk does when FaultyVfs is told to.
+    void start(const QStringList& taglines, bool faulty = false) {
         program.reset();
         makeStore(taglines);
-        program =
-            deletesBeforeFailure < 0
-                ? newProgram(ui)
-                : std::make_unique<Program>(Program::Dependencies{
-                      ui, clock, random, dir.path(), [deletesBeforeFailure](const QString& file) {
-                          return std::make_unique<FailingStore>(SqliteTaglineStore::open(file), deletesBeforeFailure);
-                      }});
+        program = faulty ? std::make_unique<Program>(
+                               Program::Dependencies{ui, clock, random, dir.path(),
+                                                     [](const QString& file) -> std::unique_ptr<TaglineStore> {
+                                                         return SqliteTaglineStore::open(file, FaultyVfs::name());
+                                                     }})
+                         : newProgram(ui);
         startUp();
         program->modes().RememberDisable();
         ui.messages.clear();
@@ -92,6 +53,10 @@ protected:
             progressShownAtYield =
                 progressShownAtYield || (ui.isWindowOpen(Window::Filtering) && program->purge().running());
         };
+    }
+    void TearDown() override {
+        FaultyVfs::set(FaultyVfs::Fault::None);
+        ProgramFixture::TearDown();
     }
     Purge& purge() { return program->purge(); }
     TaglineStore& store() { return *program->store(); }
@@ -233,20 +198,31 @@ TEST_F(Purge_, CancelIsTakenInBetweenTwoDeletionsOfOneFilter) {
     EXPECT_EQ(ui.messages.back().text, Cancelled);
 }
 
-TEST_F(Purge_, AFailingDeleteEndsTheRunTellsTheUserAndKeepsWhatWasDeleted) {
-    start(Taglines, 2);
+// Deletions are committed in groups; a disk that fails mid-run loses at most the group in hand.
+TEST_F(Purge_, AFailingDiskEndsTheRunTellsTheUserAndKeepsWhatWasCommitted) {
+    start(Taglines, true);
     writeFile("filters.dat", crlf({"a"}));
+    purge().setYieldEvery(std::chrono::milliseconds(0));
+    ui.onYield = [this] {
+        if (purge().filteredOut() == 2)
+            FaultyVfs::set(FaultyVfs::Fault::DiskFull);
+    };
     purge().FilterTaglines();
+    FaultyVfs::set(FaultyVfs::Fault::None);
     EXPECT_EQ(purge().filteredOut(), 2);
-    EXPECT_EQ(store().rowCount(), 4);
     EXPECT_EQ(store().recordSource(), "Query");
     EXPECT_EQ(program->state().panel(3), Text::totalText("4"));
     ASSERT_EQ(ui.messages.size(), 2u);
     EXPECT_EQ(ui.messages[1].style, MsgStyle::Exclamation);
     EXPECT_TRUE(ui.messages[1].text.contains("disk is full")) << ui.messages[1].text.toStdString();
+    EXPECT_TRUE(ui.messages[1].text.contains("The 2 taglines")) << ui.messages[1].text.toStdString();
     EXPECT_FALSE(ui.isWindowOpen(Window::Filtering));
     EXPECT_FALSE(program->state().window.minimized);
     EXPECT_FALSE(purge().running());
+    program.reset();
+    auto reopened = SqliteTaglineStore::open(path("tags.mdb"));
+    reopened->Refresh();
+    EXPECT_EQ(reopened->RecordCount(), 4) << "the two committed deletions are in the file";
 }
 
 TEST_F(Purge_, ClosingTheMainWindowWhileTheRunYieldsEndsItQuietly) {

@@ -30,6 +30,10 @@ QString errorText(int number) {
         return QStringLiteral("Could not open the tagline database");
     case ErrorNo::NotAStore:
         return QStringLiteral("The file is not a tagline database");
+    case ErrorNo::WriteFailed:
+        return QStringLiteral("The tagline database could not be written");
+    case ErrorNo::Locked:
+        return QStringLiteral("The tagline database is locked by another user");
     default:
         return QStringLiteral("The tagline database reported an error");
     }

@@ -18,8 +18,10 @@ constexpr int Malformed = 3075;
 constexpr int AlreadyDeleted = 3167;
 constexpr int NoSuchPosition = 3001;
 constexpr int CannotOpen = 3024;    // the store file is missing or unreadable
-constexpr int NotAStore = 3078;     // the file holds no record source Query
+constexpr int NotAStore = 3078;     // the file is damaged, or its schema is not a tagline store's
 constexpr int EngineFailure = 3049; // anything else the engine reports
+constexpr int WriteFailed = 3027;   // a write the disk refused: full, read-only, no permission, I/O error
+constexpr int Locked = 3218;        // another program holds the store's lock; waiting again will not help
 } // namespace ErrorNo
 
 // The engine's own wording for a number.

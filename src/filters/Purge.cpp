@@ -84,14 +84,8 @@ void Purge::setMainMinimized(bool minimized) {
 
 void Purge::yieldNow() {
     m_ui.yield();
-    m_sinceYield.start();
     if (m_session.store() != m_store)
         throw StoreGone{};
-}
-
-void Purge::yieldIfDue() {
-    if (m_sinceYield.elapsed() >= m_yieldEvery.count())
-        yieldNow();
 }
 
 void Purge::FilterTaglines() {
@@ -100,7 +94,7 @@ void Purge::FilterTaglines() {
         m_ui.showWindow(Window::Filtering);
         return;
     }
-    m_filteredOut = 0;
+    m_filteredOut = m_committed = 0;
     m_folder.makeCurrent();
     const FilterFile::Lines file = FilterFile::read(m_folder);
     if (!file.exists) {
@@ -203,23 +197,39 @@ QString Purge::narrow(TaglineStore& store, const QString& filter) {
 }
 
 void Purge::deleteMatches(TaglineStore& store, const QString& criterion) {
-    // GROUP SCOPE: the deletions below belong in one of the store's grouped writes, committed at
-    // least every 100 ms of work (at yieldIfDue) and closed before this function returns.
-    m_sinceYield.start();
     for (;;) {
-        store.FindFirst(criterion);
-        if (store.NoMatch())
+        // The deletions of about 100 ms of work share one commit, so a crash loses at most those and
+        // never half a deletion. The yield comes after the commit and outside the group, so a command
+        // the user runs meanwhile writes durably on its own and never joins this group.
+        {
+            Transaction group(store, m_yieldEvery);
+            for (;;) {
+                store.FindFirst(criterion);
+                if (store.NoMatch()) {
+                    group.commit();
+                    m_committed = m_filteredOut;
+                    return;
+                }
+                store.Delete();
+                ++m_filteredOut;
+                if (m_cancel || group.commitIfDue())
+                    break;
+            }
+            group.commit();
+            m_committed = m_filteredOut;
+        }
+        if (m_cancel)
             return;
-        store.Delete();
-        ++m_filteredOut;
         // The window repaints and a Cancel press is taken in while one filter deletes thousands.
-        yieldIfDue();
+        yieldNow();
         if (m_cancel)
             return;
     }
 }
 
 void Purge::stopAfterFailure(const QString& why) {
+    // Deletions after the last commit were rolled back with their group.
+    m_filteredOut = m_committed;
     m_ui.closeWindow(Window::Filtering);
     setMainMinimized(false);
     // The store is shown whole again, as at the end of a run; a store that fails here too stays as it is.

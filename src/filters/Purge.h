@@ -2,7 +2,6 @@
 
 #include "base/AppFolder.h"
 
-#include <QElapsedTimer>
 #include <QString>
 #include <chrono>
 
@@ -30,7 +29,7 @@ public:
     bool running() const { return m_running; }
     void cancelPressed();
 
-    // How much work may pass between two yields inside one filter's deletions.
+    // How much work may pass between two commits and yields inside one filter's deletions.
     void setYieldEvery(std::chrono::milliseconds interval) { m_yieldEvery = interval; }
 
     static QString searchQuery(const QString& criterion);
@@ -41,7 +40,6 @@ private:
     // Narrows the store to the filter's matches; a filter the parser refuses is told and stood in for.
     QString narrow(TaglineStore& store, const QString& filter);
     void deleteMatches(TaglineStore& store, const QString& criterion);
-    void yieldIfDue();
     void yieldNow();
     void openProgressWindow();
     void setMainMinimized(bool minimized);
@@ -61,6 +59,6 @@ private:
     bool m_running = false;
     TaglineStore* m_store = nullptr; // the store the run works on
 
+    long long m_committed = 0; // deletions made durable
     std::chrono::milliseconds m_yieldEvery{100};
-    QElapsedTimer m_sinceYield;
 };

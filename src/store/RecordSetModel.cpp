@@ -12,15 +12,17 @@ void RecordSetModel::setStore(TaglineStore* store) {
     if (m_store)
         m_store->removeObserver(this);
     m_store = store;
+    m_frozen = false;
     if (m_store)
         m_store->addObserver(this);
     endResetModel();
+    remark();
 }
 
 int RecordSetModel::rowCount(const QModelIndex& parent) const {
     if (parent.isValid() || !m_store)
         return 0;
-    return static_cast<int>(m_store->rowCount()) + 1;
+    return (m_frozen ? m_frozenRows : static_cast<int>(m_store->rowCount())) + 1;
 }
 
 int RecordSetModel::columnCount(const QModelIndex& parent) const {
@@ -28,7 +30,8 @@ int RecordSetModel::columnCount(const QModelIndex& parent) const {
 }
 
 QVariant RecordSetModel::data(const QModelIndex& index, int role) const {
-    if (!m_store || !index.isValid() || (role != Qt::DisplayRole && role != Qt::EditRole))
+    if (!m_store || !index.isValid() || (role != Qt::DisplayRole && role != Qt::EditRole) ||
+        index.row() >= rowCount() - 1)
         return {};
     return m_store->textAt(index.row());
 }
@@ -36,7 +39,7 @@ QVariant RecordSetModel::data(const QModelIndex& index, int role) const {
 QVariant RecordSetModel::headerData(int section, Qt::Orientation orientation, int role) const {
     if (orientation != Qt::Vertical || role != Qt::DisplayRole || !m_store)
         return {};
-    if (section == m_store->rowCount())
+    if (section == rowCount() - 1)
         return m_store->hasPendingRecord() ? QStringLiteral("\u270E") : QStringLiteral("*");
     return section == m_store->AbsolutePosition() ? QStringLiteral("\u25B6") : QString();
 }
@@ -78,6 +81,10 @@ bool RecordSetModel::removeRows(int row, int count, const QModelIndex& parent) {
 }
 
 void RecordSetModel::recordSetAboutToChange() {
+    if (m_frozen) {
+        m_stale = true;
+        return;
+    }
     if (!m_resetting) {
         m_resetting = true;
         beginResetModel();
@@ -88,24 +95,104 @@ void RecordSetModel::recordSetReset() {
     if (m_resetting) {
         m_resetting = false;
         endResetModel();
+        remark();
     }
 }
 
+void RecordSetModel::rowAboutToBeRemoved(long long row) {
+    if (m_frozen) {
+        m_stale = true;
+        return;
+    }
+    beginRemoveRows({}, static_cast<int>(row), static_cast<int>(row));
+}
+
+void RecordSetModel::rowRemoved(long long row) {
+    if (m_frozen)
+        return;
+    endRemoveRows();
+    if (m_marked == row)
+        m_marked = -1;
+    else if (m_marked > row)
+        --m_marked;
+}
+
+void RecordSetModel::rowAboutToBeAppended(long long row) {
+    if (m_frozen) {
+        m_stale = true;
+        return;
+    }
+    beginInsertRows({}, static_cast<int>(row), static_cast<int>(row));
+}
+
+void RecordSetModel::rowAppended(long long) {
+    if (!m_frozen)
+        endInsertRows();
+}
+
 void RecordSetModel::rowChanged(long long row) {
+    if (row >= rowCount() - 1)
+        return;
     const QModelIndex at = index(static_cast<int>(row), 0);
     emit dataChanged(at, at);
+}
+
+void RecordSetModel::groupStarted() {
+    if (!m_store)
+        return;
+    m_frozenRows = static_cast<int>(m_store->rowCount());
+    m_frozen = true;
+    m_stale = false;
+}
+
+void RecordSetModel::groupEnded() {
+    if (!m_frozen)
+        return;
+    if (!m_stale) {
+        m_frozen = false;
+        return;
+    }
+    beginResetModel();
+    m_frozen = false;
+    m_stale = false;
+    endResetModel();
+    remark();
 }
 
 void RecordSetModel::storeClosing() {
     beginResetModel();
     m_store = nullptr;
     m_resetting = false;
+    m_frozen = false;
     endResetModel();
+}
+
+int RecordSetModel::markedRow() const {
+    const long long position = m_store ? m_store->AbsolutePosition() : -1;
+    return position < rowCount() - 1 ? static_cast<int>(position) : -1;
+}
+
+void RecordSetModel::remark() {
+    m_marked = markedRow();
+    m_pendingMarked = m_store && m_store->hasPendingRecord();
 }
 
 void RecordSetModel::currentChanged() {
     if (m_resetting || !m_store)
         return;
-    emit headerDataChanged(Qt::Vertical, 0, rowCount() - 1);
+    const int marked = markedRow();
+    if (marked != m_marked) {
+        if (m_marked >= 0)
+            emit headerDataChanged(Qt::Vertical, m_marked, m_marked);
+        if (marked >= 0)
+            emit headerDataChanged(Qt::Vertical, marked, marked);
+        m_marked = marked;
+    }
+    const bool pending = m_store->hasPendingRecord();
+    if (pending != m_pendingMarked) {
+        const int last = rowCount() - 1;
+        emit headerDataChanged(Qt::Vertical, last, last);
+        m_pendingMarked = pending;
+    }
     emit currentRowChanged(static_cast<int>(m_store->AbsolutePosition()));
 }

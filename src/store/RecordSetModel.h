@@ -6,7 +6,9 @@
 #include <functional>
 
 // The record set as one column bound to Tagline, with a last empty row for adding in place. Rows
-// are read from the store as the view asks for them, so a million records cost no copy.
+// are read from the store as the view asks for them, so a million records cost no copy. A move
+// repaints the two header marks it changes; a deletion or an addition is one row removed or
+// inserted; a bulk operation's burst of changes is one reset at its end.
 class RecordSetModel : public QAbstractTableModel, public StoreObserver {
     Q_OBJECT
 public:
@@ -28,7 +30,13 @@ public:
 
     void recordSetAboutToChange() override;
     void recordSetReset() override;
+    void rowAboutToBeRemoved(long long row) override;
+    void rowRemoved(long long row) override;
+    void rowAboutToBeAppended(long long row) override;
+    void rowAppended(long long row) override;
     void rowChanged(long long row) override;
+    void groupStarted() override;
+    void groupEnded() override;
     void currentChanged() override;
     void storeClosing() override;
     TaglineStore* store() const { return m_store; }
@@ -37,7 +45,17 @@ signals:
     void currentRowChanged(int row);
 
 private:
+    // The rows whose vertical header shows a mark: the current record, and the row for adding.
+    int markedRow() const;
+    void remark();
+
     TaglineStore* m_store = nullptr;
     EventRunner m_run;
     bool m_resetting = false;
+    // During a bulk operation the model keeps the row count it had and resets once at its end.
+    bool m_frozen = false;
+    bool m_stale = false;
+    int m_frozenRows = 0;
+    int m_marked = -1;
+    bool m_pendingMarked = false;
 };

@@ -14,13 +14,33 @@ namespace {
 
 constexpr int BusyTimeoutMs = 5000;
 
-const char* const Schema = "CREATE TABLE Taglines(id INTEGER PRIMARY KEY, Tagline TEXT NOT NULL, Key INTEGER NOT NULL);"
-                           "CREATE INDEX TaglinesKey ON Taglines(Key);"
-                           "CREATE VIEW Query AS SELECT Tagline FROM Taglines ORDER BY id;";
+// Version 1 never reuses an id (AUTOINCREMENT); stores of earlier builds have version 0.
+constexpr int SchemaVersion = 1;
+const char* const Schema =
+    "CREATE TABLE Taglines(id INTEGER PRIMARY KEY AUTOINCREMENT, Tagline TEXT NOT NULL, Key INTEGER NOT NULL);"
+    "CREATE INDEX TaglinesKey ON Taglines(Key);"
+    "CREATE VIEW Query AS SELECT Tagline FROM Taglines ORDER BY id;"
+    "PRAGMA user_version = 1;";
+const char* const Migration =
+    "CREATE TABLE TaglinesNew(id INTEGER PRIMARY KEY AUTOINCREMENT, Tagline TEXT NOT NULL, Key INTEGER NOT NULL);"
+    "INSERT INTO TaglinesNew(id, Tagline, Key) SELECT id, Tagline, Key FROM Taglines ORDER BY id;"
+    "DROP VIEW Query;"
+    "DROP TABLE Taglines;"
+    "ALTER TABLE TaglinesNew RENAME TO Taglines;"
+    "CREATE INDEX TaglinesKey ON Taglines(Key);"
+    "CREATE VIEW Query AS SELECT Tagline FROM Taglines ORDER BY id;"
+    "PRAGMA user_version = 1;";
+
+// Texts read around a row the views ask for, in one read transaction.
+constexpr size_t BlockBehind = 16;
+constexpr size_t BlockAhead = 48;
+constexpr size_t TextsKept = 4096;
+
+const QString Gone = QStringLiteral("another copy of Quillory deleted or changed this tagline since it was shown");
 
 // FNV-1a over the folded text: equal texts in any letter case share a key, so the uniqueness check
 // reads only the few rows with that key.
-sqlite3_int64 keyOf(const std::string& folded) {
+sqlite3_int64 keyOfFolded(std::string_view folded) {
     std::uint64_t hash = 14695981039346656037ull;
     for (unsigned char c : folded) {
         hash ^= c;
@@ -54,6 +74,28 @@ std::string_view columnText(sqlite3_stmt* statement, int column) {
                 : std::string_view();
 }
 
+QString columnQString(sqlite3_stmt* statement, int column) {
+    const std::string_view text = columnText(statement, column);
+    return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
+}
+
+// Holds a read transaction for a burst of reads, unless one is open already (a group's).
+class ReadTransaction {
+public:
+    explicit ReadTransaction(sqlite3* db)
+        : m_db(db), m_began(sqlite3_get_autocommit(db) && sqlite3_exec(db, "BEGIN", nullptr, nullptr, nullptr) == 0) {}
+    ~ReadTransaction() {
+        if (m_began && sqlite3_exec(m_db, "COMMIT", nullptr, nullptr, nullptr) != SQLITE_OK)
+            sqlite3_exec(m_db, "ROLLBACK", nullptr, nullptr, nullptr);
+    }
+    ReadTransaction(const ReadTransaction&) = delete;
+    ReadTransaction& operator=(const ReadTransaction&) = delete;
+
+private:
+    sqlite3* m_db;
+    bool m_began;
+};
+
 } // namespace
 
 struct SqliteTaglineStore::Statement {
@@ -74,38 +116,64 @@ struct SqliteTaglineStore::Statement {
     sqlite3_stmt* handle = nullptr;
 };
 
-std::unique_ptr<SqliteTaglineStore> SqliteTaglineStore::open(const QString& path) {
+// Reads and folds every text on a thread of its own while the program starts.
+struct SqliteTaglineStore::Loader {
+    std::atomic<bool> stop{false};
+    std::future<Folded> result; // its destructor waits for the thread
+};
+
+std::int64_t SqliteTaglineStore::keyOf(QStringView text) {
+    return keyOfFolded(foldText(text));
+}
+
+std::unique_ptr<SqliteTaglineStore> SqliteTaglineStore::open(const QString& path, const char* vfs) {
     sqlite3* db = nullptr;
+    const QString full = QFileInfo(path).absoluteFilePath();
     const QByteArray name = QFile::encodeName(path);
-    const int rc = sqlite3_open_v2(name.constData(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, nullptr);
+    const int rc = sqlite3_open_v2(name.constData(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, vfs);
     if (rc != SQLITE_OK) {
         const QString why = QString::fromUtf8(db ? sqlite3_errmsg(db) : sqlite3_errstr(rc));
         sqlite3_close(db);
-        throw StoreError(ErrorNo::CannotOpen, QFileInfo(path).absoluteFilePath() + QStringLiteral(": ") + why);
+        throw StoreError(ErrorNo::CannotOpen, full + QStringLiteral(": ") + why);
     }
     try {
-        return std::unique_ptr<SqliteTaglineStore>(new SqliteTaglineStore(db));
+        return std::unique_ptr<SqliteTaglineStore>(new SqliteTaglineStore(db, full, vfs));
     } catch (...) {
         sqlite3_close(db);
         throw;
     }
 }
 
-SqliteTaglineStore::SqliteTaglineStore(sqlite3* db) : m_db(db) {
+SqliteTaglineStore::SqliteTaglineStore(sqlite3* db, const QString& path, const char* vfs) : m_db(db), m_path(path) {
     sqlite3_busy_timeout(m_db, BusyTimeoutMs);
     // The rollback journal works on network shares, where a write-ahead log does not.
     sqlite3_exec(m_db, "PRAGMA journal_mode=DELETE", nullptr, nullptr, nullptr);
-    Statement check(m_db, "SELECT Tagline FROM Query LIMIT 0");
+    checkSchema();
+    prepareForWriting();
     m_selectText = std::make_unique<Statement>(m_db, "SELECT Tagline FROM Taglines WHERE id = ?");
     m_selectByKey = std::make_unique<Statement>(m_db, "SELECT id, Tagline FROM Taglines WHERE Key = ?");
-    m_insert = std::make_unique<Statement>(m_db, "INSERT INTO Taglines(Tagline, Key) VALUES(?, ?)");
-    m_update = std::make_unique<Statement>(m_db, "UPDATE Taglines SET Tagline = ?, Key = ? WHERE id = ?");
-    m_delete = std::make_unique<Statement>(m_db, "DELETE FROM Taglines WHERE id = ?");
+    m_insert = std::make_unique<Statement>(m_db, "INSERT INTO Taglines(Tagline, Key) VALUES(?1, ?2)");
+    // An update or a deletion must find the row as it was shown, or another copy has been at it.
+    m_update = std::make_unique<Statement>(
+        m_db, "UPDATE Taglines SET Tagline = ?1, Key = ?2 WHERE id = ?3 AND (?4 IS NULL OR Tagline = ?4)");
+    m_delete = std::make_unique<Statement>(m_db, "DELETE FROM Taglines WHERE id = ?1 AND (?2 IS NULL OR Tagline = ?2)");
     m_dataVersion = std::make_unique<Statement>(m_db, "PRAGMA data_version");
+    m_walk = std::make_unique<Statement>(m_db, "SELECT id, Tagline FROM Taglines WHERE id >= ? ORDER BY id");
+    startLoader(vfs);
 }
 
 SqliteTaglineStore::~SqliteTaglineStore() {
     busy();
+    try {
+        commitEdit(); // the last chance for an edit that saveEdit was not asked to write
+    } catch (const std::exception&) {
+    }
+    if (m_groupOpen)
+        sqlite3_exec(m_db, "ROLLBACK", nullptr, nullptr, nullptr);
+    if (m_loader) {
+        m_loader->stop = true;
+        m_loader.reset();
+    }
     notify([](StoreObserver& o) { o.storeClosing(); });
     m_selectText.reset();
     m_selectByKey.reset();
@@ -113,7 +181,78 @@ SqliteTaglineStore::~SqliteTaglineStore() {
     m_update.reset();
     m_delete.reset();
     m_dataVersion.reset();
+    m_walk.reset();
     sqlite3_close(m_db);
+}
+
+// Refuses, at opening, a file that is not a tagline store, rather than failing at every later step.
+void SqliteTaglineStore::checkSchema() {
+    auto refuse = [this](const QString& why) {
+        throw StoreError(ErrorNo::NotAStore, m_path + QStringLiteral(" ") + why);
+    };
+    auto rows = [this, &refuse](const char* sql) {
+        sqlite3_stmt* statement = nullptr;
+        QStringList found;
+        int rc = sqlite3_prepare_v2(m_db, sql, -1, &statement, nullptr);
+        if (rc == SQLITE_OK)
+            while ((rc = sqlite3_step(statement)) == SQLITE_ROW)
+                found << columnQString(statement, 0);
+        const QString why = QString::fromUtf8(sqlite3_errmsg(m_db));
+        sqlite3_finalize(statement);
+        if (rc == SQLITE_NOTADB || rc == SQLITE_CORRUPT)
+            refuse(QStringLiteral("is damaged: ") + why);
+        if (rc != SQLITE_DONE)
+            throw StoreError(ErrorNo::CannotOpen, m_path + QStringLiteral(": ") + why);
+        return found;
+    };
+    const QStringList columns =
+        rows("SELECT name || ' ' || upper(type) || ' ' || pk FROM pragma_table_info('Taglines') "
+             "WHERE name IN ('id', 'Tagline', 'Key') ORDER BY cid");
+    if (columns.size() != 3 || !columns.contains(QStringLiteral("id INTEGER 1")))
+        refuse(QStringLiteral("has no table Taglines(id, Tagline, Key) of a tagline database"));
+    if (rows("SELECT l.name FROM pragma_index_list('Taglines') AS l, pragma_index_info(l.name) AS i "
+             "WHERE i.seqno = 0 AND i.name = 'Key'")
+            .isEmpty())
+        refuse(QStringLiteral("lacks the index on Taglines(Key) that every duplicate check needs"));
+    sqlite3_stmt* query = nullptr;
+    const int rc = sqlite3_prepare_v2(m_db, "SELECT Tagline FROM Query LIMIT 0", -1, &query, nullptr);
+    sqlite3_finalize(query);
+    if (rc != SQLITE_OK)
+        refuse(QStringLiteral("has no record source Query with the field Tagline"));
+}
+
+// Finds out whether the store can be written, with a write that is rolled back (it needs the
+// journal, so it fails in a folder that cannot be written too), and brings a store of an earlier
+// build to the present form. A store that another copy is writing right now is left for later.
+void SqliteTaglineStore::prepareForWriting() {
+    if (sqlite3_db_readonly(m_db, "main") == 1) {
+        m_readOnly = true;
+        return;
+    }
+    int version = SchemaVersion;
+    {
+        Statement read(m_db, "PRAGMA user_version");
+        auto use = read.use();
+        if (sqlite3_step(use.s) == SQLITE_ROW)
+            version = sqlite3_column_int(use.s, 0);
+    }
+    sqlite3_busy_timeout(m_db, 0);
+    if (sqlite3_exec(m_db, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr) == SQLITE_OK) {
+        const QByteArray touch = QByteArray("PRAGMA user_version = ") + QByteArray::number(version);
+        const bool migrate = version < SchemaVersion;
+        const int rc = sqlite3_exec(m_db, migrate ? Migration : touch.constData(), nullptr, nullptr, nullptr);
+        const int code = sqlite3_errcode(m_db);
+        if (rc == SQLITE_OK && migrate && sqlite3_exec(m_db, "COMMIT", nullptr, nullptr, nullptr) == SQLITE_OK) {
+        } else {
+            sqlite3_exec(m_db, "ROLLBACK", nullptr, nullptr, nullptr);
+        }
+        m_readOnly = rc != SQLITE_OK && (code == SQLITE_READONLY || code == SQLITE_CANTOPEN || code == SQLITE_PERM);
+    }
+    sqlite3_busy_timeout(m_db, BusyTimeoutMs);
+}
+
+void SqliteTaglineStore::setBusyTimeout(int milliseconds) {
+    sqlite3_busy_timeout(m_db, milliseconds);
 }
 
 void SqliteTaglineStore::create(const QString& path, const QStringList& taglines) {
@@ -143,7 +282,7 @@ void SqliteTaglineStore::create(const QString& path, const QStringList& taglines
             continue;
         const QByteArray text = tagline.toUtf8();
         sqlite3_bind_text(insert, 1, text.constData(), static_cast<int>(text.size()), SQLITE_TRANSIENT);
-        sqlite3_bind_int64(insert, 2, keyOf(folded));
+        sqlite3_bind_int64(insert, 2, keyOfFolded(folded));
         const int rc = sqlite3_step(insert);
         sqlite3_reset(insert);
         if (rc != SQLITE_DONE) {
@@ -183,18 +322,34 @@ void SqliteTaglineStore::fail(int number) const {
     throw StoreError(number, QString::fromUtf8(sqlite3_errmsg(m_db)));
 }
 
-void SqliteTaglineStore::commit() {
-    // A commit that fails leaves the transaction open; end it, so the next action starts clean.
-    if (sqlite3_exec(m_db, "COMMIT", nullptr, nullptr, nullptr) != SQLITE_OK) {
-        const QString why = QString::fromUtf8(sqlite3_errmsg(m_db));
-        sqlite3_exec(m_db, "ROLLBACK", nullptr, nullptr, nullptr);
-        throw StoreError(ErrorNo::EngineFailure, why);
+StoreError SqliteTaglineStore::writeError() const {
+    const int code = sqlite3_errcode(m_db);
+    const QString engine = QString::fromUtf8(sqlite3_errmsg(m_db));
+    QString why;
+    switch (code) {
+    case SQLITE_BUSY:
+    case SQLITE_LOCKED:
+        return StoreError(ErrorNo::Locked,
+                          m_path +
+                              QStringLiteral(": another program, perhaps another copy of Quillory, is writing to it"));
+    case SQLITE_FULL:
+        why = QStringLiteral("the disk is full");
+        break;
+    case SQLITE_READONLY:
+        why = QStringLiteral("the file is read-only");
+        break;
+    case SQLITE_CANTOPEN:
+    case SQLITE_PERM:
+        why = QStringLiteral("there is no permission to write the file, or its journal in its folder");
+        break;
+    case SQLITE_IOERR:
+        why = QStringLiteral("the disk reported an error");
+        break;
+    default:
+        return StoreError(ErrorNo::WriteFailed, m_path + QStringLiteral(": ") + engine);
     }
-}
-
-void SqliteTaglineStore::exec(const char* sql) {
-    if (sqlite3_exec(m_db, sql, nullptr, nullptr, nullptr) != SQLITE_OK)
-        fail(ErrorNo::EngineFailure);
+    return StoreError(ErrorNo::WriteFailed,
+                      m_path + QStringLiteral(": ") + why + QStringLiteral(" (") + engine + QLatin1Char(')'));
 }
 
 template <typename F> void SqliteTaglineStore::notify(F f) {
@@ -227,146 +382,399 @@ long long SqliteTaglineStore::dataVersion() {
     return sqlite3_column_int64(use.s, 0);
 }
 
-void SqliteTaglineStore::syncFolded(bool withText) {
-    const bool current = m_folded.loaded && dataVersion() == m_folded.dataVersion;
-    if (!current || (withText && !m_folded.textLoaded))
-        loadFolded(withText);
+// ---- The folded copy
+
+void SqliteTaglineStore::Folded::append(RecordId id, std::string_view raw) {
+    const size_t start = text.size();
+    ids.push_back(id);
+    offsets.push_back(start);
+    appendFolded(text, raw);
+    lengths.push_back(static_cast<std::uint32_t>(text.size() - start));
 }
 
-// The whole store's ids come from the small key index and are sorted here: a tenth of the pages
-// that a walk of the table would read. Texts are read only when a search first needs them.
-void SqliteTaglineStore::loadFolded(bool withText) {
-    exec("BEGIN");
-    Folded fresh;
-    try {
-        fresh.dataVersion = dataVersion();
-        {
-            Statement size(m_db, "SELECT coalesce(max(id), 0), (SELECT page_count * page_size FROM "
-                                 "pragma_page_count(), pragma_page_size()) FROM Taglines");
-            auto use = size.use();
-            if (sqlite3_step(use.s) == SQLITE_ROW) {
-                // Room for the largest possible store up front: growing 70 MB by doubling costs more than reading it.
-                const auto rows = static_cast<size_t>(sqlite3_column_int64(use.s, 0));
-                fresh.ids.reserve(rows);
-                if (withText) {
-                    fresh.offsets.reserve(rows);
-                    fresh.lengths.reserve(rows);
-                    fresh.text.reserve(static_cast<size_t>(sqlite3_column_int64(use.s, 1)));
-                }
-            }
-        }
-        Statement all(m_db, withText ? "SELECT id, Tagline FROM Taglines ORDER BY id"
-                                     : "SELECT id FROM Taglines INDEXED BY TaglinesKey");
-        auto use = all.use();
-        int rc;
-        while ((rc = sqlite3_step(use.s)) == SQLITE_ROW) {
-            fresh.ids.push_back(sqlite3_column_int64(use.s, 0));
-            if (!withText)
-                continue;
-            const std::string_view text = columnText(use.s, 1);
-            const size_t start = fresh.text.size();
-            fresh.offsets.push_back(start);
-            appendFolded(fresh.text, text);
-            fresh.lengths.push_back(static_cast<std::uint32_t>(fresh.text.size() - start));
-        }
-        if (rc != SQLITE_DONE)
-            fail(ErrorNo::EngineFailure);
-    } catch (...) {
-        sqlite3_exec(m_db, "ROLLBACK", nullptr, nullptr, nullptr);
-        throw;
+// After our own write of a record.
+void SqliteTaglineStore::Folded::put(RecordId id, const std::string& folded) {
+    if (!loaded)
+        return;
+    const auto at = std::lower_bound(ids.begin(), ids.end(), id);
+    const auto index = static_cast<size_t>(at - ids.begin());
+    if (at == ids.end()) {
+        ids.push_back(id);
+        lengths.push_back(0);
+        if (textLoaded)
+            offsets.push_back(0);
+    } else if (*at != id) {
+        // Below the highest id: a store of an earlier build that could not be brought up to date.
+        loaded = false;
+        return;
+    } else if (lengths[index] == Dead) {
+        --dead;
+        lengths[index] = 0;
+    } else if (textLoaded) {
+        garbage += lengths[index];
     }
-    commit();
-    if (!withText)
+    if (textLoaded) {
+        offsets[index] = text.size();
+        lengths[index] = static_cast<std::uint32_t>(folded.size());
+        text += folded;
+    }
+    squeezeIfWasteful();
+}
+
+void SqliteTaglineStore::Folded::remove(RecordId id) {
+    if (!loaded)
+        return;
+    const auto at = std::lower_bound(ids.begin(), ids.end(), id);
+    const auto index = static_cast<size_t>(at - ids.begin());
+    if (at == ids.end() || *at != id || lengths[index] == Dead)
+        return;
+    if (textLoaded)
+        garbage += lengths[index];
+    lengths[index] = Dead;
+    ++dead;
+    squeezeIfWasteful();
+}
+
+// Dead entries and old texts cost a copy of the live ones to squeeze out, so that is done once they
+// are a fair share of the whole: the copy stays within a quarter of its live size, whatever the edits.
+void SqliteTaglineStore::Folded::squeezeIfWasteful() {
+    const size_t live = text.size() - garbage;
+    if (dead <= ids.size() / 8 && garbage <= live / 4 + 4096)
+        return;
+    Folded fresh;
+    fresh.dataVersion = dataVersion;
+    fresh.loaded = loaded;
+    fresh.textLoaded = textLoaded;
+    fresh.ids.reserve(ids.size() - dead);
+    fresh.lengths.reserve(ids.size() - dead);
+    if (textLoaded) {
+        fresh.offsets.reserve(ids.size() - dead);
+        fresh.text.reserve(live);
+    }
+    for (size_t i = 0; i < ids.size(); ++i) {
+        if (lengths[i] == Dead)
+            continue;
+        fresh.ids.push_back(ids[i]);
+        fresh.lengths.push_back(lengths[i]);
+        if (textLoaded) {
+            fresh.offsets.push_back(fresh.text.size());
+            fresh.text += at(i);
+        }
+    }
+    *this = std::move(fresh);
+}
+
+void SqliteTaglineStore::startLoader(const char* vfs) {
+    sqlite3* db = nullptr;
+    const QByteArray name = QFile::encodeName(m_path);
+    if (sqlite3_open_v2(name.constData(), &db, SQLITE_OPEN_READONLY | SQLITE_OPEN_NOMUTEX, vfs) != SQLITE_OK) {
+        sqlite3_close(db);
+        return; // the first search loads the texts itself
+    }
+    sqlite3_busy_timeout(db, BusyTimeoutMs);
+    long long version = 0;
+    sqlite3_stmt* all = nullptr;
+    int rc = SQLITE_ERROR;
+    try {
+        // Our connection's count of other connections' commits, taken before the loader's snapshot:
+        // a commit after it shows as a change, and the loaded copy is not used.
+        version = dataVersion();
+        if (sqlite3_prepare_v2(db, "SELECT id, Tagline FROM Taglines ORDER BY id", -1, &all, nullptr) == SQLITE_OK &&
+            sqlite3_exec(db, "BEGIN", nullptr, nullptr, nullptr) == SQLITE_OK)
+            rc = sqlite3_step(all); // the snapshot is taken here, before the thread starts
+    } catch (const StoreError&) {
+    }
+    if (rc != SQLITE_ROW && rc != SQLITE_DONE) {
+        sqlite3_finalize(all);
+        sqlite3_close(db);
+        return;
+    }
+    m_loader = std::make_unique<Loader>();
+    std::atomic<bool>* stop = &m_loader->stop;
+    m_loader->result = std::async(std::launch::async, [db, all, rc, version, stop]() mutable {
+        Folded folded;
+        folded.dataVersion = version;
+        for (; rc == SQLITE_ROW && !*stop; rc = sqlite3_step(all))
+            folded.append(sqlite3_column_int64(all, 0), columnText(all, 1));
+        sqlite3_finalize(all);
+        sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr);
+        sqlite3_close(db);
+        if (rc != SQLITE_DONE)
+            throw StoreError(ErrorNo::EngineFailure);
+        folded.lengths.shrink_to_fit();
+        folded.loaded = true;
+        folded.textLoaded = true;
+        return folded;
+    });
+}
+
+// Takes the loader's copy when it is ready (or, with wait, once it is), if no other connection
+// has committed since its snapshot; our own writes all come after this.
+void SqliteTaglineStore::joinLoader(bool wait) {
+    if (!m_loader || (!wait && m_loader->result.wait_for(std::chrono::seconds(0)) != std::future_status::ready))
+        return;
+    const std::unique_ptr<Loader> loader = std::move(m_loader);
+    try {
+        Folded folded = loader->result.get();
+        if (dataVersion() == folded.dataVersion)
+            m_folded = std::move(folded);
+    } catch (const std::exception&) {
+        // Loaded again, and any failure reported, where a search needs the texts.
+    }
+}
+
+// Brings the folded copy up to the file, with the texts when a search needs them; true when the
+// store may hold other records than when the copy was made.
+bool SqliteTaglineStore::syncFolded(bool withText) {
+    joinLoader(withText);
+    const bool current = m_folded.loaded && dataVersion() == m_folded.dataVersion;
+    if (current && (!withText || m_folded.textLoaded))
+        return false;
+    loadFolded(withText);
+    return !current;
+}
+
+// Without texts, the ids come from the small key index and are sorted here: a tenth of the pages
+// that a walk of the table would read.
+void SqliteTaglineStore::loadFolded(bool withText) {
+    ReadTransaction read(m_db);
+    Folded fresh;
+    fresh.dataVersion = dataVersion();
+    Statement all(m_db, withText ? "SELECT id, Tagline FROM Taglines ORDER BY id" : "SELECT id FROM Taglines");
+    auto use = all.use();
+    int rc;
+    while ((rc = sqlite3_step(use.s)) == SQLITE_ROW) {
+        if (withText) {
+            fresh.append(sqlite3_column_int64(use.s, 0), columnText(use.s, 1));
+        } else {
+            fresh.ids.push_back(sqlite3_column_int64(use.s, 0));
+        }
+    }
+    if (rc != SQLITE_DONE)
+        fail(ErrorNo::EngineFailure);
+    if (!withText) {
         std::sort(fresh.ids.begin(), fresh.ids.end());
+        fresh.lengths.assign(fresh.ids.size(), 0);
+    }
     fresh.loaded = true;
     fresh.textLoaded = withText;
     m_folded = std::move(fresh);
 }
 
-std::string_view SqliteTaglineStore::foldedAt(size_t index) const {
-    return std::string_view(m_folded.text).substr(m_folded.offsets[index], m_folded.lengths[index]);
-}
-
-void SqliteTaglineStore::setFolded(RecordId id, const std::string& folded) {
-    if (!m_folded.loaded)
-        return;
-    auto& ids = m_folded.ids;
-    const auto at = std::lower_bound(ids.begin(), ids.end(), id);
-    const size_t index = static_cast<size_t>(at - ids.begin());
-    if (at == ids.end() || *at != id) {
-        if (at != ids.end()) {
-            // A reused id below the highest one: rebuild at the next Refresh rather than shift.
-            m_folded.loaded = false;
-            return;
-        }
-        ids.push_back(id);
-        if (m_folded.textLoaded) {
-            m_folded.offsets.push_back(0);
-            m_folded.lengths.push_back(0);
-        }
-    }
-    if (!m_folded.textLoaded)
-        return;
-    m_folded.offsets[index] = m_folded.text.size();
-    m_folded.lengths[index] = static_cast<std::uint32_t>(folded.size());
-    m_folded.text += folded;
-}
+// ---- The record set
 
 void SqliteTaglineStore::Refresh() {
     const RecordSource source = parseRecordSource(m_source);
     busy();
-    syncFolded(source.pattern.has_value());
+    commitEdit();
     m_pending = false;
     m_fieldEdited = false;
     m_editRefused = false;
-    std::vector<RecordId> set;
-    if (!source.pattern) {
-        set = m_folded.ids;
+    const bool whole = !source.pattern.has_value();
+    const bool changed = syncFolded(!whole);
+    if (changed)
+        m_texts.clear();
+    if (changed || !m_setExact || m_setSource != m_source) {
+        std::vector<RecordId> set;
+        const auto& ids = m_folded.ids;
+        if (whole) {
+            set.reserve(ids.size() - m_folded.dead);
+            for (size_t i = 0; i < ids.size(); ++i)
+                if (m_folded.lengths[i] != Folded::Dead)
+                    set.push_back(ids[i]);
+        } else {
+            const Pattern pattern(*source.pattern);
+            for (size_t i = 0; i < ids.size(); ++i)
+                if (m_folded.lengths[i] != Folded::Dead && pattern.matches(m_folded.at(i)))
+                    set.push_back(ids[i]);
+        }
+        notify([](StoreObserver& o) { o.recordSetAboutToChange(); });
+        m_set = RecordList(std::move(set));
+        m_setExact = true;
+        m_setWhole = whole;
+        m_setSource = m_source;
+        m_cursor = m_set.empty() ? Cursor::BeforeFirst : Cursor::On;
+        m_pos = m_set.empty() ? -1 : 0;
+        notify([](StoreObserver& o) { o.recordSetReset(); });
     } else {
-        const Pattern pattern(*source.pattern);
-        for (size_t i = 0; i < m_folded.ids.size(); ++i)
-            if (pattern.matches(foldedAt(i)))
-                set.push_back(m_folded.ids[i]);
+        // Nothing but our own changes since the set was built, and it holds them already.
+        m_cursor = m_set.empty() ? Cursor::BeforeFirst : Cursor::On;
+        m_pos = m_set.empty() ? -1 : 0;
     }
-    notify([](StoreObserver& o) { o.recordSetAboutToChange(); });
-    m_set = std::move(set);
-    m_cursor = m_set.empty() ? Cursor::BeforeFirst : Cursor::On;
-    m_pos = m_set.empty() ? -1 : 0;
-    notify([](StoreObserver& o) { o.recordSetReset(); });
     moved();
 }
 
-QString SqliteTaglineStore::readText(RecordId id) const {
-    auto use = m_selectText->use();
-    sqlite3_bind_int64(use.s, 1, id);
-    const int rc = sqlite3_step(use.s);
-    if (rc == SQLITE_ROW) {
-        const std::string_view text = columnText(use.s, 0);
-        return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
+const std::optional<QString>& SqliteTaglineStore::cachedText(size_t position) const {
+    const RecordId id = m_set.at(position);
+    auto at = m_texts.find(id);
+    if (at == m_texts.end()) {
+        readBlock(position);
+        at = m_texts.find(id);
     }
-    if (rc == SQLITE_DONE)
-        throw StoreError(ErrorNo::AlreadyDeleted);
-    fail(ErrorNo::EngineFailure);
+    return at->second;
+}
+
+// The rows around one the views ask for, in one read transaction: a grid paint or a walk over the
+// set then costs one transaction per block instead of one per row.
+void SqliteTaglineStore::readBlock(size_t position) const {
+    if (m_texts.size() >= TextsKept)
+        m_texts.clear();
+    ReadTransaction read(m_db);
+    const size_t first = position > BlockBehind ? position - BlockBehind : 0;
+    size_t left = position + BlockAhead - first;
+    m_set.forEachFrom(first, [&](RecordId id) {
+        if (!m_texts.contains(id)) {
+            auto use = m_selectText->use();
+            sqlite3_bind_int64(use.s, 1, id);
+            const int rc = sqlite3_step(use.s);
+            if (rc == SQLITE_ROW)
+                m_texts.emplace(id, columnQString(use.s, 0));
+            else if (rc == SQLITE_DONE)
+                m_texts.emplace(id, std::nullopt);
+            else
+                fail(ErrorNo::EngineFailure);
+        }
+        return --left > 0;
+    });
 }
 
 QString SqliteTaglineStore::textAt(long long row) const {
     if (row < 0 || row >= rowCount())
         return {};
     try {
-        return readText(m_set[static_cast<size_t>(row)]);
+        return cachedText(static_cast<size_t>(row)).value_or(QString());
     } catch (const StoreError&) {
         return {};
     }
 }
 
-// Stores text in the record `existing`, or in a new record when it is 0; returns the record.
-RecordId SqliteTaglineStore::storeText(RecordId existing, const QString& text) {
+void SqliteTaglineStore::forEachText(const std::function<void(const QString&)>& visit) {
+    if (m_set.empty())
+        return;
+    joinLoader(false);
+    ReadTransaction read(m_db);
+    // A set that holds much of the store is read in one walk of the table; a small one by its ids.
+    if (!m_folded.loaded || m_set.size() * 8 >= m_folded.ids.size()) {
+        auto use = m_walk->use();
+        sqlite3_bind_int64(use.s, 1, m_set.at(0));
+        int rc = sqlite3_step(use.s);
+        m_set.forEachFrom(0, [&](RecordId id) {
+            while (rc == SQLITE_ROW && sqlite3_column_int64(use.s, 0) < id)
+                rc = sqlite3_step(use.s);
+            if (rc != SQLITE_ROW)
+                return false;
+            if (sqlite3_column_int64(use.s, 0) == id)
+                visit(columnQString(use.s, 1));
+            return true;
+        });
+        if (rc != SQLITE_ROW && rc != SQLITE_DONE)
+            fail(ErrorNo::EngineFailure);
+        return;
+    }
+    m_set.forEachFrom(0, [&](RecordId id) {
+        auto use = m_selectText->use();
+        sqlite3_bind_int64(use.s, 1, id);
+        const int rc = sqlite3_step(use.s);
+        if (rc == SQLITE_ROW)
+            visit(columnQString(use.s, 0));
+        else if (rc != SQLITE_DONE)
+            fail(ErrorNo::EngineFailure);
+        return true;
+    });
+}
+
+// ---- Writes
+
+void SqliteTaglineStore::beginWrite() {
+    if (m_groupDepth > 0 && m_groupOpen)
+        return;
+    if (sqlite3_exec(m_db, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr) != SQLITE_OK)
+        throw writeError();
+    m_groupOpen = m_groupDepth > 0;
+}
+
+void SqliteTaglineStore::endWrite() {
+    if (m_groupDepth > 0)
+        return;
+    if (sqlite3_exec(m_db, "COMMIT", nullptr, nullptr, nullptr) != SQLITE_OK) {
+        // A commit that fails leaves the transaction open; end it, so the next action starts clean.
+        const StoreError error = writeError();
+        sqlite3_exec(m_db, "ROLLBACK", nullptr, nullptr, nullptr);
+        throw error;
+    }
+}
+
+// After a write step failed: a write of its own is rolled back; a group goes on with its earlier
+// writes, unless the engine has rolled its transaction back.
+void SqliteTaglineStore::abortWrite() noexcept {
+    if (m_groupDepth == 0)
+        sqlite3_exec(m_db, "ROLLBACK", nullptr, nullptr, nullptr);
+    else if (m_groupOpen && sqlite3_get_autocommit(m_db))
+        rollBackGroup();
+}
+
+void SqliteTaglineStore::beginGroup() {
+    if (m_groupDepth++ == 0)
+        notify([](StoreObserver& o) { o.groupStarted(); });
+}
+
+void SqliteTaglineStore::commitGroup() {
+    if (!m_groupOpen)
+        return;
+    if (sqlite3_exec(m_db, "COMMIT", nullptr, nullptr, nullptr) != SQLITE_OK) {
+        const StoreError error = writeError();
+        rollBackGroup();
+        throw error;
+    }
+    m_groupOpen = false;
+    m_journal = {};
+}
+
+void SqliteTaglineStore::endGroup() noexcept {
+    if (m_groupDepth == 0 || --m_groupDepth > 0)
+        return;
+    if (m_groupOpen)
+        rollBackGroup();
+    m_journal = {};
+    notify([](StoreObserver& o) { o.groupEnded(); });
+}
+
+// The group's uncommitted writes are undone in the file and in the record set; the folded copy and
+// the texts read are taken from the file again when next needed.
+void SqliteTaglineStore::rollBackGroup() noexcept {
+    if (!sqlite3_get_autocommit(m_db))
+        sqlite3_exec(m_db, "ROLLBACK", nullptr, nullptr, nullptr);
+    m_groupOpen = false;
+    Journal journal = std::move(m_journal);
+    m_journal = {};
+    m_folded = Folded();
+    m_texts.clear();
+    m_setExact = false;
+    if (journal.added.empty() && journal.erased.empty())
+        return;
+    const std::optional<RecordId> current =
+        m_cursor == Cursor::On && !m_set.empty() ? std::optional(m_set.at(static_cast<size_t>(m_pos))) : std::nullopt;
+    notify([](StoreObserver& o) { o.recordSetAboutToChange(); });
+    m_set.undo(std::move(journal.added), std::move(journal.erased));
+    const std::optional<size_t> position = current ? m_set.positionOf(*current) : std::nullopt;
+    m_cursor = position ? Cursor::On : Cursor::BeforeFirst;
+    m_pos = position ? static_cast<long long>(*position) : -1;
+    notify([](StoreObserver& o) { o.recordSetReset(); });
+    moved();
+}
+
+// Stores text in the record `existing`, which must still hold `expected` when that is not null, or
+// in a new record when existing is 0; returns the record.
+RecordId SqliteTaglineStore::storeText(RecordId existing, const QString& text, const QString& expected) {
     if (text.isEmpty())
         throw StoreError(ErrorNo::Cancelled, QStringLiteral("a tagline cannot be empty"));
+    joinLoader(true);
     const std::string folded = foldText(text);
-    const sqlite3_int64 key = keyOf(folded);
+    const sqlite3_int64 key = keyOfFolded(folded);
     const QByteArray utf8 = text.toUtf8();
-    exec("BEGIN IMMEDIATE");
+    const QByteArray was = expected.toUtf8();
+    beginWrite();
+    RecordId id = existing;
     try {
         {
             auto use = m_selectByKey->use();
@@ -376,23 +784,30 @@ RecordId SqliteTaglineStore::storeText(RecordId existing, const QString& text) {
                 if (sqlite3_column_int64(use.s, 0) != existing && foldUtf8(columnText(use.s, 1)) == folded)
                     throw StoreError(ErrorNo::Duplicate);
             if (rc != SQLITE_DONE)
-                fail(ErrorNo::EngineFailure);
+                throw writeError();
         }
         const Statement& write = existing ? *m_update : *m_insert;
         auto use = write.use();
         sqlite3_bind_text(use.s, 1, utf8.constData(), static_cast<int>(utf8.size()), SQLITE_STATIC);
         sqlite3_bind_int64(use.s, 2, key);
-        if (existing)
+        if (existing) {
             sqlite3_bind_int64(use.s, 3, existing);
+            if (!expected.isNull())
+                sqlite3_bind_text(use.s, 4, was.constData(), static_cast<int>(was.size()), SQLITE_STATIC);
+        }
         if (sqlite3_step(use.s) != SQLITE_DONE)
-            fail(ErrorNo::Cancelled);
+            throw writeError();
+        if (existing && sqlite3_changes(m_db) == 0)
+            throw StoreError(ErrorNo::AlreadyDeleted, Gone);
+        if (!existing)
+            id = sqlite3_last_insert_rowid(m_db);
     } catch (...) {
-        sqlite3_exec(m_db, "ROLLBACK", nullptr, nullptr, nullptr);
+        abortWrite();
         throw;
     }
-    commit();
-    const RecordId id = existing ? existing : sqlite3_last_insert_rowid(m_db);
-    setFolded(id, folded);
+    endWrite();
+    m_folded.put(id, folded);
+    m_texts[id] = text;
     m_lastModified = id;
     return id;
 }
@@ -401,25 +816,30 @@ RecordId SqliteTaglineStore::storeText(RecordId existing, const QString& text) {
 void SqliteTaglineStore::writeEdit() {
     try {
         if (m_pending) {
-            storeText(0, m_fieldEdited ? m_field : QString());
-            notify([](StoreObserver& o) { o.recordSetAboutToChange(); });
-            m_set.push_back(m_lastModified);
+            const RecordId id = storeText(0, m_fieldEdited ? m_field : QString(), QString());
+            const auto row = static_cast<long long>(m_set.size());
+            notify([row](StoreObserver& o) { o.rowAboutToBeAppended(row); });
+            m_set.push_back(id);
+            if (m_groupDepth > 0)
+                m_journal.added.push_back(id);
+            m_setExact = m_setExact && m_setWhole; // a search's set takes it whether or not it matches
             m_pending = false;
             m_cursor = m_cursorBeforeAdd;
             m_pos = m_posBeforeAdd;
             m_fieldEdited = false;
-            notify([](StoreObserver& o) { o.recordSetReset(); });
+            notify([row](StoreObserver& o) { o.rowAppended(row); });
             return;
         }
         if (m_cursor != Cursor::On)
             throw StoreError(ErrorNo::NoCurrentRecord);
-        const RecordId id = m_set[static_cast<size_t>(m_pos)];
+        const RecordId id = m_set.at(static_cast<size_t>(m_pos));
         if (!m_fieldEdited) {
             m_lastModified = id;
             return;
         }
-        storeText(id, m_field);
+        storeText(id, m_field, m_fieldBase);
         m_fieldEdited = false;
+        m_setExact = m_setExact && m_setWhole;
         const long long row = m_pos;
         notify([row](StoreObserver& o) { o.rowChanged(row); });
     } catch (const StoreError&) {
@@ -445,6 +865,13 @@ void SqliteTaglineStore::commitEdit() {
         writeEdit();
 }
 
+void SqliteTaglineStore::saveEdit() {
+    busy();
+    commitEdit();
+}
+
+// ---- Moves and the rest
+
 void SqliteTaglineStore::MoveFirst() {
     busy();
     commitEdit();
@@ -468,7 +895,7 @@ void SqliteTaglineStore::MoveLast() {
 void SqliteTaglineStore::MoveNext() {
     busy();
     commitEdit();
-    const long long size = static_cast<long long>(m_set.size());
+    const auto size = static_cast<long long>(m_set.size());
     long long next;
     switch (m_cursor) {
     case Cursor::AfterLast:
@@ -492,7 +919,7 @@ void SqliteTaglineStore::MoveNext() {
 void SqliteTaglineStore::MovePrevious() {
     busy();
     commitEdit();
-    const long long size = static_cast<long long>(m_set.size());
+    const auto size = static_cast<long long>(m_set.size());
     long long previous;
     switch (m_cursor) {
     case Cursor::BeforeFirst:
@@ -531,6 +958,7 @@ void SqliteTaglineStore::AddNew() {
     m_posBeforeAdd = m_pos;
     m_pending = true;
     m_field.clear();
+    m_fieldBase.clear();
     m_fieldEdited = false;
     m_editRefused = false;
     moved();
@@ -545,12 +973,11 @@ void SqliteTaglineStore::SaveRecord() {
 void SqliteTaglineStore::setBookmark(RecordId record) {
     busy();
     commitEdit();
-    // Newly stored records sit at the end, so the search starts there.
-    const auto at = std::find(m_set.rbegin(), m_set.rend(), record);
-    if (at == m_set.rend())
+    const std::optional<size_t> position = m_set.positionOf(record);
+    if (!position)
         throw StoreError(ErrorNo::NoCurrentRecord);
     m_cursor = Cursor::On;
-    m_pos = static_cast<long long>(m_set.rend() - at) - 1;
+    m_pos = static_cast<long long>(*position);
     moved();
 }
 
@@ -560,31 +987,37 @@ void SqliteTaglineStore::Delete() {
         throw StoreError(ErrorNo::AlreadyDeleted);
     if (m_pending || m_cursor != Cursor::On)
         throw StoreError(ErrorNo::NoCurrentRecord);
-    const RecordId id = m_set[static_cast<size_t>(m_pos)];
-    {
+    joinLoader(true);
+    const auto position = static_cast<size_t>(m_pos);
+    const RecordId id = m_set.at(position);
+    const auto shown = m_texts.find(id);
+    const QByteArray was = shown != m_texts.end() && shown->second ? shown->second->toUtf8() : QByteArray();
+    beginWrite();
+    try {
         auto use = m_delete->use();
         sqlite3_bind_int64(use.s, 1, id);
+        if (!was.isNull())
+            sqlite3_bind_text(use.s, 2, was.constData(), static_cast<int>(was.size()), SQLITE_STATIC);
         if (sqlite3_step(use.s) != SQLITE_DONE)
-            fail(ErrorNo::EngineFailure);
+            throw writeError();
+        if (sqlite3_changes(m_db) == 0)
+            throw StoreError(ErrorNo::AlreadyDeleted, Gone);
+    } catch (...) {
+        abortWrite();
+        throw;
     }
-    if (m_folded.loaded) {
-        auto& ids = m_folded.ids;
-        const auto at = std::lower_bound(ids.begin(), ids.end(), id);
-        if (at != ids.end() && *at == id) {
-            const auto index = at - ids.begin();
-            ids.erase(at);
-            if (m_folded.textLoaded) {
-                m_folded.offsets.erase(m_folded.offsets.begin() + index);
-                m_folded.lengths.erase(m_folded.lengths.begin() + index);
-            }
-        }
-    }
-    notify([](StoreObserver& o) { o.recordSetAboutToChange(); });
-    m_set.erase(m_set.begin() + m_pos);
+    endWrite();
+    m_folded.remove(id);
+    m_texts.erase(id);
+    if (m_groupDepth > 0)
+        m_journal.erased.push_back(id);
+    const auto row = static_cast<long long>(position);
+    notify([row](StoreObserver& o) { o.rowAboutToBeRemoved(row); });
+    m_set.erase(position);
     m_cursor = Cursor::Deleted;
     m_fieldEdited = false;
     m_editRefused = false;
-    notify([](StoreObserver& o) { o.recordSetReset(); });
+    notify([row](StoreObserver& o) { o.rowRemoved(row); });
     moved();
 }
 
@@ -592,24 +1025,29 @@ void SqliteTaglineStore::FindFirst(const QString& criterion) {
     const Pattern pattern(parseCriterion(criterion));
     busy();
     commitEdit();
-    if (!m_folded.textLoaded)
-        syncFolded(true);
+    syncFolded(true);
     // The set and the folded copy are both in ascending id order, so one walk pairs them.
     size_t index = 0;
+    size_t row = 0;
+    std::optional<size_t> found;
     const auto& ids = m_folded.ids;
-    for (size_t row = 0; row < m_set.size(); ++row) {
-        const RecordId id = m_set[row];
+    m_set.forEachFrom(0, [&](RecordId id) {
         while (index < ids.size() && ids[index] < id)
             ++index;
-        if (index < ids.size() && ids[index] == id && pattern.matches(foldedAt(index))) {
-            m_noMatch = false;
-            m_cursor = Cursor::On;
-            m_pos = static_cast<long long>(row);
-            moved();
-            return;
+        if (index < ids.size() && ids[index] == id && m_folded.lengths[index] != Folded::Dead &&
+            pattern.matches(m_folded.at(index))) {
+            found = row;
+            return false;
         }
+        ++row;
+        return true;
+    });
+    m_noMatch = !found;
+    if (found) {
+        m_cursor = Cursor::On;
+        m_pos = static_cast<long long>(*found);
+        moved();
     }
-    m_noMatch = true;
 }
 
 QString SqliteTaglineStore::Tagline() const {
@@ -617,7 +1055,10 @@ QString SqliteTaglineStore::Tagline() const {
         return m_fieldEdited ? m_field : QString();
     if (m_cursor != Cursor::On)
         throw StoreError(ErrorNo::NoCurrentRecord);
-    return readText(m_set[static_cast<size_t>(m_pos)]);
+    const std::optional<QString>& text = cachedText(static_cast<size_t>(m_pos));
+    if (!text)
+        throw StoreError(ErrorNo::AlreadyDeleted, Gone);
+    return *text;
 }
 
 QString SqliteTaglineStore::fieldText() const {
@@ -625,15 +1066,22 @@ QString SqliteTaglineStore::fieldText() const {
         return m_field;
     if (m_pending || m_cursor != Cursor::On)
         return {};
-    try {
-        return readText(m_set[static_cast<size_t>(m_pos)]);
-    } catch (const StoreError&) {
-        return {};
-    }
+    return textAt(m_pos);
 }
 
 void SqliteTaglineStore::setFieldText(const QString& text) {
+    if (!m_fieldEdited)
+        m_fieldBase = m_pending || m_cursor != Cursor::On ? QString() : textAt(m_pos);
     m_field = text;
     m_fieldEdited = true;
     m_editRefused = false;
+}
+
+size_t SqliteTaglineStore::memoryUse() const {
+    size_t bytes = m_set.bytes() + m_folded.ids.capacity() * sizeof(RecordId) +
+                   m_folded.lengths.capacity() * sizeof(std::uint32_t) +
+                   m_folded.offsets.capacity() * sizeof(std::uint64_t) + m_folded.text.capacity();
+    for (const auto& [id, text] : m_texts)
+        bytes += sizeof(id) + sizeof(text) + (text ? static_cast<size_t>(text->capacity()) * sizeof(QChar) : 0);
+    return bytes;
 }

@@ -1,7 +1,9 @@
 #pragma once
 
 #include <QString>
+#include <chrono>
 #include <cstdint>
+#include <functional>
 
 using RecordId = std::int64_t;
 
@@ -11,10 +13,18 @@ public:
     virtual ~StoreObserver() = default;
     virtual void storeBusy() {}
     virtual void currentChanged() {}
-    // Around every change of which records the set holds.
+    // Around a rebuild of the record set (Refresh).
     virtual void recordSetAboutToChange() {}
     virtual void recordSetReset() {}
+    // Around one record leaving the set, or joining it at its end; row is its position.
+    virtual void rowAboutToBeRemoved(long long /*row*/) {}
+    virtual void rowRemoved(long long /*row*/) {}
+    virtual void rowAboutToBeAppended(long long /*row*/) {}
+    virtual void rowAppended(long long /*row*/) {}
     virtual void rowChanged(long long /*row*/) {}
+    // Around a bulk operation's writes (a Transaction): a burst of the changes above.
+    virtual void groupStarted() {}
+    virtual void groupEnded() {}
     // The store is going away; forget it.
     virtual void storeClosing() {}
 };
@@ -27,6 +37,7 @@ public:
 
     virtual void setRecordSource(const QString& source) = 0;
     virtual QString recordSource() const = 0;
+    // An edit of the current record or a pending new record is written first, as a move does.
     virtual void Refresh() = 0;
 
     virtual void MoveFirst() = 0;
@@ -51,11 +62,63 @@ public:
     virtual QString fieldText() const = 0;
     virtual void setFieldText(const QString& text) = 0;
     virtual bool hasPendingRecord() const = 0;
+    // Writes an edit in progress as a move away from it would; call it before closing the store.
+    // A refusal is thrown; an edit already refused is dropped.
+    virtual void saveEdit() = 0;
 
     // Row access for the grid; rows are positions in the record set.
     virtual long long rowCount() const = 0;
     virtual QString textAt(long long row) const = 0;
+    // Each text of the record set in set order, read in one read transaction; records that another
+    // copy deleted meanwhile are left out. The visitor must not change the store.
+    virtual void forEachText(const std::function<void(const QString&)>& visit) = 0;
+
+    // True when the store could only be opened for reading: every write will fail.
+    virtual bool isReadOnly() const = 0;
+
+    // Grouped writes; use them through Transaction.
+    virtual void beginGroup() = 0;
+    virtual void commitGroup() = 0;
+    virtual void endGroup() noexcept = 0;
 
     virtual void addObserver(StoreObserver* observer) = 0;
     virtual void removeObserver(StoreObserver* observer) = 0;
+};
+
+// Groups the writes of a bulk operation (a replace, a purge, an import), in the style of SQLiteCpp's
+// Transaction: what is not committed when the scope ends is rolled back, in the file and in the
+// record set. Writes between two commits land in one engine transaction, so a delete and the add
+// that replaces it become durable together. Call commitIfDue() after each row: it commits once
+// 100 ms of work have gathered, so that another copy of the program waits at most that long for
+// the lock and a crash loses at most that much. Call commit() before any message box or dialog and
+// at the end. Scopes may nest; the inner ones join the outer one's group. Writes outside any scope
+// are durable one by one.
+class Transaction {
+public:
+    static constexpr std::chrono::milliseconds Every{100};
+
+    explicit Transaction(TaglineStore& store, std::chrono::milliseconds every = Every)
+        : m_store(store), m_every(every), m_since(std::chrono::steady_clock::now()) {
+        m_store.beginGroup();
+    }
+    ~Transaction() { m_store.endGroup(); }
+    Transaction(const Transaction&) = delete;
+    Transaction& operator=(const Transaction&) = delete;
+
+    void commit() {
+        m_store.commitGroup();
+        m_since = std::chrono::steady_clock::now();
+    }
+    // Cheap enough to call for every row.
+    bool commitIfDue() {
+        if (std::chrono::steady_clock::now() - m_since < m_every)
+            return false;
+        commit();
+        return true;
+    }
+
+private:
+    TaglineStore& m_store;
+    std::chrono::milliseconds m_every;
+    std::chrono::steady_clock::time_point m_since;
 };

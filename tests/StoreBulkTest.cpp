@@ -1,0 +1,156 @@
+#include "store/SqliteTaglineStore.h"
+#include "base/StoreError.h"
+
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+#include <random>
+#include <sqlite3.h>
+
+namespace {
+
+class StoreBulkTest : public ::testing::Test {
+protected:
+    std::unique_ptr<SqliteTaglineStore> make(const QStringList& taglines) {
+        SqliteTaglineStore::create(file(), taglines);
+        return opened();
+    }
+    std::unique_ptr<SqliteTaglineStore> opened() {
+        auto store = SqliteTaglineStore::open(file());
+        store->Refresh();
+        return store;
+    }
+    QString file() const { return dir.filePath("tags.mdb"); }
+    // What another copy of the program would read from the file now.
+    QStringList onDisk() { return texts(*opened()); }
+    static QStringList texts(TaglineStore& store) {
+        QStringList all;
+        for (long long row = 0; row < store.rowCount(); ++row)
+            all << store.textAt(row);
+        return all;
+    }
+    static void add(TaglineStore& store, const QString& text) {
+        store.AddNew();
+        store.setFieldText(text);
+        store.SaveRecord();
+    }
+    static void search(TaglineStore& store, const QString& pattern) {
+        store.setRecordSource(QStringLiteral("SELECT * FROM Query  WHERE Tagline Like '%1'").arg(pattern));
+        store.Refresh();
+    }
+    QTemporaryDir dir;
+};
+
+TEST_F(StoreBulkTest, GroupedWritesBecomeDurableAtACommitAndAreUndoneWithoutOne) {
+    auto s = make({"a", "b", "c"});
+    add(*s, "single");
+    EXPECT_EQ(onDisk(), QStringList({"a", "b", "c", "single"})) << "a write outside a group is durable at once";
+    {
+        Transaction group(*s, std::chrono::hours(1));
+        s->MoveFirst();
+        s->Delete(); // a delete and the add that replaces it
+        add(*s, "a2");
+        EXPECT_FALSE(group.commitIfDue());
+        EXPECT_EQ(onDisk(), QStringList({"a", "b", "c", "single"}));
+        group.commit();
+        EXPECT_EQ(onDisk(), QStringList({"b", "c", "single", "a2"}));
+
+        s->setAbsolutePosition(1);
+        s->Delete();
+        add(*s, "uncommitted");
+        EXPECT_EQ(texts(*s), QStringList({"b", "single", "a2", "uncommitted"}));
+    }
+    EXPECT_EQ(texts(*s), QStringList({"b", "c", "single", "a2"})) << "the set is as before the rolled-back writes";
+    EXPECT_EQ(onDisk(), QStringList({"b", "c", "single", "a2"}));
+    search(*s, "*c*");
+    EXPECT_EQ(texts(*s), QStringList({"c"})) << "searches see the file as it is";
+    add(*s, "uncommitted"); // its id was never stored, so it may be handed out again
+    s->setRecordSource("Query");
+    s->Refresh();
+    EXPECT_EQ(texts(*s), QStringList({"b", "c", "single", "a2", "uncommitted"}));
+
+    {
+        Transaction group(*s, std::chrono::milliseconds(0));
+        add(*s, "due at once");
+        EXPECT_TRUE(group.commitIfDue());
+    }
+    EXPECT_TRUE(onDisk().contains("due at once"));
+}
+
+TEST_F(StoreBulkTest, ManyDeletionsKeepEveryPositionRight) {
+    QStringList all;
+    for (int i = 0; i < 10000; ++i)
+        all << QStringLiteral("tagline %1").arg(i, 5, 10, QLatin1Char('0'));
+    auto s = make(all);
+    std::mt19937 random(7);
+    for (const bool commit : {false, true}) {
+        SCOPED_TRACE(commit ? "committed" : "rolled back");
+        QStringList expected = all;
+        {
+            Transaction group(*s);
+            // More than the holes that the record set keeps before it squeezes them out.
+            for (int i = 0; i < 6000; ++i) {
+                const auto position = static_cast<long long>(random() % static_cast<unsigned>(expected.size()));
+                s->setAbsolutePosition(position);
+                ASSERT_EQ(s->Tagline(), expected[position]);
+                s->Delete();
+                expected.removeAt(position);
+                s->MoveNext();
+                ASSERT_EQ(s->AbsolutePosition(), position < expected.size() ? position : -1);
+            }
+            ASSERT_EQ(texts(*s), expected);
+            if (commit)
+                group.commit();
+        }
+        if (!commit) {
+            EXPECT_EQ(texts(*s), all);
+            s->Refresh();
+            EXPECT_EQ(texts(*s), all);
+        }
+    }
+    s->Refresh();
+    EXPECT_EQ(s->RecordCount(), 4000);
+    EXPECT_EQ(onDisk(), texts(*s));
+}
+
+TEST_F(StoreBulkTest, ForEachTextReadsTheSetInOrderInOneReadTransaction) {
+    QStringList all;
+    for (int i = 0; i < 100; ++i)
+        all << QStringLiteral("tagline %1").arg(i);
+    auto s = make(all);
+    s->setAbsolutePosition(1);
+    s->Delete();
+    add(*s, "added");
+    QStringList expected = all;
+    expected.removeAt(1);
+    expected << "added";
+
+    sqlite3* theirs = nullptr;
+    ASSERT_EQ(sqlite3_open(file().toUtf8().constData(), &theirs), SQLITE_OK);
+    QStringList seen;
+    int theirCommit = SQLITE_OK;
+    s->forEachText([&](const QString& text) {
+        if (seen.isEmpty()) {
+            // Another copy cannot commit while the walk reads: the whole walk is one snapshot.
+            sqlite3_exec(theirs, "BEGIN IMMEDIATE; DELETE FROM Taglines WHERE Tagline = 'tagline 50'", nullptr, nullptr,
+                         nullptr);
+            theirCommit = sqlite3_exec(theirs, "COMMIT", nullptr, nullptr, nullptr);
+        }
+        seen << text;
+    });
+    EXPECT_EQ(theirCommit, SQLITE_BUSY);
+    EXPECT_EQ(seen, expected);
+    ASSERT_EQ(sqlite3_exec(theirs, "COMMIT", nullptr, nullptr, nullptr), SQLITE_OK);
+    sqlite3_close(theirs);
+
+    seen.clear();
+    s->forEachText([&](const QString& text) { seen << text; });
+    expected.removeAll("tagline 50");
+    EXPECT_EQ(seen, expected) << "a record another copy deleted is left out";
+
+    search(*s, "*tagline 9?*");
+    seen.clear();
+    s->forEachText([&](const QString& text) { seen << text; });
+    EXPECT_EQ(seen, all.mid(90)) << "a small set is read by its ids";
+}
+
+} // namespace

@@ -1,0 +1,10 @@
+#pragma once
+
+// An SQLite file system over the default one that fails as a real disk or folder would, on
+// request: a full disk, a folder where the journal cannot be created, a file that opens read-only.
+// Open a store with SqliteTaglineStore::open(path, FaultyVfs::name()).
+namespace FaultyVfs {
+enum class Fault { None, DiskFull, NoJournal, ReadOnly };
+const char* name(); // registers the file system on first use
+void set(Fault fault);
+} // namespace FaultyVfs
