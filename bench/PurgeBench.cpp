@@ -11,7 +11,9 @@
 #include <QProcess>
 #include <QStandardPaths>
 #include <QTemporaryDir>
+#include <algorithm>
 #include <benchmark/benchmark.h>
+#include <chrono>
 
 namespace {
 
@@ -22,7 +24,14 @@ public:
     QString inputBox(const QString&, const QString&, const QString&) override { return {}; }
     std::optional<QString> saveFileDialog(const FileDialogRequest&) override { return std::nullopt; }
     std::optional<QString> openFileDialog(const FileDialogRequest&) override { return std::nullopt; }
-    void yield() override { ++yields; }
+    void yield() override {
+        ++yields;
+        const auto now = std::chrono::steady_clock::now();
+        if (!purge || (purge->progressValue() >= 1 && lastStep >= 1))
+            longestGap = std::max(longestGap, now - last);
+        lastStep = purge ? purge->progressValue() : 0;
+        last = now;
+    }
     void beep() override {}
     void setMousePointer(int) override {}
     void showHelp(const QString&, int) override {}
@@ -33,7 +42,19 @@ public:
     void setFocus(const QString&) override {}
     void selectAllOfFocused() override {}
     void render() override {}
+    void startWatch() {
+        yields = 0;
+        lastStep = 0;
+        longestGap = {};
+        last = std::chrono::steady_clock::now();
+    }
+    Purge* purge = nullptr;
+    int lastStep = 0;
     long long yields = 0;
+    // The longest time between two yields once the first filter has begun (before it, the first search
+    // waits for the texts the store folds while the program starts): how long a Cancel press may wait.
+    std::chrono::steady_clock::duration longestGap{};
+    std::chrono::steady_clock::time_point last;
 };
 
 // Fifty filters as a user gathers them: twenty word pairs that each catch about a thousandth of the
@@ -47,7 +68,7 @@ const QStringList Filters = {
     "rain sun moon",     "star river stone",   "paper pencil idea",  "dream the cat",     "hello world quick",
     "memory lost found", "user friendly disk", "my other car",       "your program user", "it works until",
     "mouse time flies",  "code write mail",    "arrow wise fool",    "night day read",    "system reboot why",
-    "because nothing",   "until it doesn't",   "car program user",   "full memory lost",  "world hello quick",
+    "because nothing",   "until the code",     "car program user",   "full memory lost",  "world hello quick",
     "brown fox jumps",   "over lazy modem",    "screen byte bit",    "echo zen tea",      "music rain sun"};
 
 // The same filters as the shell's WHERE: LIKE '%filter%' for each, ORed.
@@ -68,6 +89,7 @@ void FilterTaglines(benchmark::State& state) {
     const int size = static_cast<int>(state.range(0));
     const QString corpus = corpusStore(size);
     long long deleted = 0, yields = 0;
+    double longestGapMs = 0;
     for (auto _ : state) {
         state.PauseTiming();
         QTemporaryDir dir;
@@ -80,7 +102,8 @@ void FilterTaglines(benchmark::State& state) {
                              return SqliteTaglineStore::open(file);
                          }});
         program.LoadMainWindow();
-        port.yields = 0;
+        port.startWatch();
+        port.purge = &program.purge();
         state.ResumeTiming();
 
         program.purge().FilterTaglines();
@@ -88,11 +111,13 @@ void FilterTaglines(benchmark::State& state) {
         state.PauseTiming();
         deleted = program.purge().filteredOut();
         yields = port.yields;
+        longestGapMs = std::chrono::duration<double, std::milli>(port.longestGap).count();
         state.ResumeTiming();
     }
     state.counters["deleted"] = static_cast<double>(deleted);
     state.counters["share%"] = 100.0 * static_cast<double>(deleted) / size;
     state.counters["yields"] = static_cast<double>(yields);
+    state.counters["longestGapMs"] = longestGapMs;
 }
 BENCHMARK(FilterTaglines)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(2);
 

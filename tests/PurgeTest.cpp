@@ -4,6 +4,7 @@
 #include "store/SqliteTaglineStore.h"
 
 #include <QFile>
+#include <sqlite3.h>
 
 namespace {
 
@@ -198,18 +199,54 @@ TEST_F(Purge_, CancelIsTakenInBetweenTwoDeletionsOfOneFilter) {
     EXPECT_EQ(ui.messages.back().text, Cancelled);
 }
 
+// What another copy of the program would read from the store file.
+long long rowsInFile(const QString& file) {
+    sqlite3* db = nullptr;
+    long long rows = -1;
+    if (sqlite3_open_v2(QFile::encodeName(file).constData(), &db, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK) {
+        sqlite3_stmt* count = nullptr;
+        if (sqlite3_prepare_v2(db, "SELECT count(*) FROM Taglines", -1, &count, nullptr) == SQLITE_OK &&
+            sqlite3_step(count) == SQLITE_ROW)
+            rows = sqlite3_column_int64(count, 0);
+        sqlite3_finalize(count);
+    }
+    sqlite3_close(db);
+    return rows;
+}
+
+// Deletions share commits (never one per tagline), and a message box never waits on uncommitted ones.
+TEST_F(Purge_, DeletionsAreGroupedAndCommittedBeforeAMessageBox) {
+    start(Taglines);
+    writeFile("filters.dat", crlf({"dog", "it's", "cat"}));
+    purge().setYieldEvery(std::chrono::hours(1));
+    long long afterFirstFilter = -1, atBadFilter = -1;
+    ui.onYield = [&] {
+        if (purge().progressValue() == 1 && afterFirstFilter < 0)
+            afterFirstFilter = rowsInFile(path("tags.mdb"));
+    };
+    ui.onMessage = [&](const QString& title) {
+        if (title == "Filtering Error")
+            atBadFilter = rowsInFile(path("tags.mdb"));
+    };
+    purge().FilterTaglines();
+    EXPECT_EQ(afterFirstFilter, 6) << "the first filter's two deletions wait for their group's commit";
+    EXPECT_EQ(atBadFilter, 4) << "committed before the message box";
+    EXPECT_EQ(rowsInFile(path("tags.mdb")), 2);
+    EXPECT_EQ(purge().filteredOut(), 4);
+}
+
 // Deletions are committed in groups; a disk that fails mid-run loses at most the group in hand.
 TEST_F(Purge_, AFailingDiskEndsTheRunTellsTheUserAndKeepsWhatWasCommitted) {
     start(Taglines, true);
     writeFile("filters.dat", crlf({"a"}));
     purge().setYieldEvery(std::chrono::milliseconds(0));
-    ui.onYield = [this] {
-        if (purge().filteredOut() == 2)
+    ui.onYield = [this] { // each deletion yields, then commits
+        if (purge().filteredOut() == 3)
             FaultyVfs::set(FaultyVfs::Fault::DiskFull);
     };
     purge().FilterTaglines();
     FaultyVfs::set(FaultyVfs::Fault::None);
-    EXPECT_EQ(purge().filteredOut(), 2);
+    EXPECT_EQ(purge().filteredOut(), 2) << "the third deletion's commit failed and it was rolled back";
     EXPECT_EQ(store().recordSource(), "Query");
     EXPECT_EQ(program->state().panel(3), Text::totalText("4"));
     ASSERT_EQ(ui.messages.size(), 2u);

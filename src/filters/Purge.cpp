@@ -6,6 +6,8 @@
 #include "base/UiPort.h"
 #include "session/StoreSession.h"
 #include "signature/TaglineModes.h"
+#include "store/Pattern.h"
+#include "store/RecordSource.h"
 #include "store/TaglineStore.h"
 
 #include <memory>
@@ -84,7 +86,8 @@ void Purge::setMainMinimized(bool minimized) {
 
 void Purge::yieldNow() {
     m_ui.yield();
-    if (m_session.store() != m_store)
+    m_lastYield = std::chrono::steady_clock::now();
+    if (!m_store)
         throw StoreGone{};
 }
 
@@ -140,9 +143,54 @@ void Purge::FilterTaglines() {
     m_ui.messageBox(m_closingMessage, MsgStyle::Ok, ProgramName);
 }
 
+// The run's deletions are grouped as a Transaction groups them, across filters: about 100 ms of
+// work share one commit, so a crash loses at most those and never half a deletion, and a purge costs
+// few disk commits. Unlike a Transaction it outlives the store: closing the main window while the
+// run yields closes the store, which rolls back what was not committed.
+class Purge::Group {
+public:
+    explicit Group(Purge& purge) : m_purge(purge) {
+        m_purge.m_store->beginGroup();
+        m_since = Clock::now();
+    }
+    ~Group() {
+        if (m_purge.m_store)
+            m_purge.m_store->endGroup();
+    }
+    Group(const Group&) = delete;
+    Group& operator=(const Group&) = delete;
+
+    void commit() {
+        if (m_purge.m_store)
+            m_purge.m_store->commitGroup();
+        m_purge.m_committed = m_purge.m_filteredOut;
+        m_since = Clock::now();
+    }
+    bool commitIfDue() {
+        if (Clock::now() - m_since < m_purge.m_yieldEvery)
+            return false;
+        commit();
+        return true;
+    }
+
+private:
+    using Clock = std::chrono::steady_clock;
+    Purge& m_purge;
+    Clock::time_point m_since;
+};
+
+void Purge::storeClosing() {
+    m_store = nullptr;
+}
+
 void Purge::run() {
     m_store = &m_session.requireStore();
     TaglineStore& store = *m_store;
+    store.addObserver(this);
+    const std::unique_ptr<Purge, void (*)(Purge*)> watching(this, [](Purge* purge) {
+        if (purge->m_store)
+            purge->m_store->removeObserver(purge);
+    });
     openProgressWindow();
     setMainMinimized(true);
     yieldNow();
@@ -156,15 +204,20 @@ void Purge::run() {
     m_progressMax = static_cast<int>(file.lines.size());
     yieldNow();
 
-    for (const QString& filter : FilterFile::purgeFilters(file.lines)) {
-        if (m_cancel)
-            break;
-        const QString current = narrow(store, filter);
-        m_progressValue = ++step;
-        deleteMatches(store, criterion(current));
-        store.setRecordSource(WholeStore);
-        store.Refresh();
-        yieldNow();
+    {
+        Group group(*this);
+        for (const QString& filter : FilterFile::purgeFilters(file.lines)) {
+            if (m_cancel)
+                break;
+            const QString current = narrow(store, filter, group);
+            m_progressValue = ++step;
+            deleteMatches(store, criterion(current), group);
+            store.setRecordSource(WholeStore);
+            store.Refresh();
+            group.commitIfDue();
+            yieldNow();
+        }
+        group.commit();
     }
 
     store.setRecordSource(WholeStore);
@@ -179,7 +232,7 @@ void Purge::run() {
     m_session.TotalRecords();
 }
 
-QString Purge::narrow(TaglineStore& store, const QString& filter) {
+QString Purge::narrow(TaglineStore& store, const QString& filter, Group& group) {
     store.setRecordSource(searchQuery(criterion(filter)));
     try {
         store.Refresh();
@@ -188,6 +241,7 @@ QString Purge::narrow(TaglineStore& store, const QString& filter) {
         if (error.number() != ErrorNo::Malformed)
             throw;
     }
+    group.commit(); // no message box holds the store's lock
     m_ui.messageBox(BadFilter + QStringLiteral("\n \nFilter containing illegal character:  ") + filter, MsgStyle::Stop,
                     BadFilterTitle);
     store.setRecordSource(searchQuery(criterion(StandIn)));
@@ -196,34 +250,39 @@ QString Purge::narrow(TaglineStore& store, const QString& filter) {
     return StandIn;
 }
 
-void Purge::deleteMatches(TaglineStore& store, const QString& criterion) {
-    for (;;) {
-        // The deletions of about 100 ms of work share one commit, so a crash loses at most those and
-        // never half a deletion. The yield comes after the commit and outside the group, so a command
-        // the user runs meanwhile writes durably on its own and never joins this group.
-        {
-            Transaction group(store, m_yieldEvery);
-            for (;;) {
-                store.FindFirst(criterion);
-                if (store.NoMatch()) {
-                    group.commit();
-                    m_committed = m_filteredOut;
-                    return;
-                }
-                store.Delete();
-                ++m_filteredOut;
-                if (m_cancel || group.commitIfDue())
-                    break;
-            }
-            group.commit();
-            m_committed = m_filteredOut;
+// FindFirst from the set's first record: when that record matches, it is the record FindFirst finds.
+// In the narrowed set it always matches, unless a command run during a yield changed the set, so the
+// search of the whole set, which starts again at the first record each time, is rarely needed.
+bool Purge::findFirst(TaglineStore& store, const QString& criterion, const Pattern& pattern) {
+    if (store.RecordCount() > 0) {
+        try {
+            store.MoveFirst();
+            if (pattern.matches(foldText(store.Tagline())))
+                return true;
+        } catch (const StoreError& error) {
+            if (error.number() != ErrorNo::AlreadyDeleted) // another copy deleted it: search on
+                throw;
         }
+    }
+    store.FindFirst(criterion);
+    return !store.NoMatch();
+}
+
+void Purge::deleteMatches(TaglineStore& store, const QString& criterion, Group& group) {
+    const Pattern pattern(parseCriterion(criterion));
+    while (findFirst(store, criterion, pattern)) {
+        store.Delete();
+        ++m_filteredOut;
         if (m_cancel)
             return;
-        // The window repaints and a Cancel press is taken in while one filter deletes thousands.
-        yieldNow();
-        if (m_cancel)
-            return;
+        // The window repaints and a Cancel press is taken in while one filter deletes thousands; the
+        // yield comes before a commit that is due, so the disk's time does not delay it.
+        if (std::chrono::steady_clock::now() - m_lastYield >= m_yieldEvery) {
+            yieldNow();
+            if (m_cancel)
+                return;
+        }
+        group.commitIfDue();
     }
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "base/AppFolder.h"
+#include "store/TaglineStore.h"
 
 #include <QString>
 #include <chrono>
@@ -9,11 +10,11 @@ struct MainState;
 class UiPort;
 class StoreSession;
 class TaglineModes;
-class TaglineStore;
+class Pattern;
 
 // Filter All Taglines: deletes every tagline that contains a filter of filters.dat, one filter at a
 // time, while frmFilterHide counts the deletions and offers Cancel. Owns that window's state.
-class Purge {
+class Purge : public StoreObserver {
 public:
     Purge(MainState& state, UiPort& ui, const AppFolder& folder, StoreSession& session, TaglineModes& modes)
         : m_state(state), m_ui(ui), m_folder(folder), m_session(session), m_modes(modes) {}
@@ -29,17 +30,21 @@ public:
     bool running() const { return m_running; }
     void cancelPressed();
 
-    // How much work may pass between two commits and yields inside one filter's deletions.
+    // How much work may pass between two commits, and how much time between two yields.
     void setYieldEvery(std::chrono::milliseconds interval) { m_yieldEvery = interval; }
 
     static QString searchQuery(const QString& criterion);
     static QString criterion(const QString& filter);
 
+    void storeClosing() override;
+
 private:
+    class Group;
     void run();
     // Narrows the store to the filter's matches; a filter the parser refuses is told and stood in for.
-    QString narrow(TaglineStore& store, const QString& filter);
-    void deleteMatches(TaglineStore& store, const QString& criterion);
+    QString narrow(TaglineStore& store, const QString& filter, Group& group);
+    void deleteMatches(TaglineStore& store, const QString& criterion, Group& group);
+    bool findFirst(TaglineStore& store, const QString& criterion, const Pattern& pattern);
     void yieldNow();
     void openProgressWindow();
     void setMainMinimized(bool minimized);
@@ -57,8 +62,9 @@ private:
     bool m_cancel = false;
     QString m_closingMessage;
     bool m_running = false;
-    TaglineStore* m_store = nullptr; // the store the run works on
+    TaglineStore* m_store = nullptr; // the store the run works on; null once it has closed
 
     long long m_committed = 0; // deletions made durable
     std::chrono::milliseconds m_yieldEvery{100};
+    std::chrono::steady_clock::time_point m_lastYield;
 };

@@ -2,6 +2,8 @@
 
 int FakeUiPort::messageBox(const QString& prompt, int style, const QString& title) {
     messages.push_back({prompt, style, title});
+    if (onMessage)
+        onMessage(title);
     if (messageAnswers.empty())
         return MsgStyle::AnswerOk;
     const int answer = messageAnswers.front();
