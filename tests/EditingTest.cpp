@@ -244,4 +244,21 @@ TEST_F(Editing, GridEditsReachTheStoreAtOnceAndTheCountCatchesUpLater) {
     EXPECT_TRUE(ui.messages[0].text.startsWith("Data error event hit err:"));
 }
 
+TEST_F(Editing, ASearchEmptiedByDeletionsIsNotSeededAndAddStillAsks) {
+    makeStore({"a cat", "a dog", "Quillory 32-bit E-mail Signature & Tagline Manager"});
+    startUp();
+    showSearch("*cat*", 1);
+    program->store()->Delete();
+    program->session().TotalRecords();
+    EXPECT_EQ(program->state().panel(3), "Total Taglines: 0 ");
+    program->store()->setRecordSource("Query");
+    program->store()->Refresh();
+    EXPECT_EQ(program->store()->RecordCount(), 2) << "nothing seeded into a store that still holds taglines";
+
+    ui.inputAnswers = {"a bird"};
+    program->menuClicked("mnuAddTagline");
+    EXPECT_EQ(ui.inputPrompts.size(), 1);
+    EXPECT_TRUE(ui.messages.empty());
+}
+
 } // namespace

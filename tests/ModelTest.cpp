@@ -54,7 +54,7 @@ private slots:
         QCOMPARE(model.rowCount(), 0);
     }
 
-    // A move repaints two header marks, a deletion or an addition moves one row, and a burst of
+    // A move repaints the two header marks it changes, a deletion or an addition moves one row, and a burst of
     // changes resets the grid once: nothing costs in proportion to the set.
     void signalsOnlyWhatChanged() {
         QTemporaryDir dir;
@@ -80,7 +80,7 @@ private slots:
         };
 
         store->MoveNext();
-        QCOMPARE(headerRows(), QList<QList<int>>({{0, 0}, {1, 1}}));
+        QCOMPARE(headerRows(), QList<QList<int>>({{0, 1}})); // the two neighbours in one signal
         store->MoveLast();
         QCOMPARE(headerRows(), QList<QList<int>>({{1, 1}, {4, 4}}));
 

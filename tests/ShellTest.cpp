@@ -53,16 +53,16 @@ TEST_F(Shell, EveryClosingRouteRunsTheEndOnce) {
     }
 }
 
-TEST_F(Shell, TheEndWithoutACurrentRecordWritesTheFallbackAndLeavesSettings) {
+TEST_F(Shell, TheEndWithoutACurrentRecordWritesTheFallbackAndStillSavesTheSettings) {
     startUp();
-    const QByteArray settings = readFile("sig.dat");
     program->store()->MoveLast();
     program->store()->MoveNext(); // past the end: no current record
     program->state().panel(1) = "Changed";
     program->Exit();
     EXPECT_EQ(readFile("SIGNATURE.SIG"), crlf({"", "Changed     ", "Your E-mail Address",
                                                "Quillory: Handcrafted with only the finest source code."}));
-    EXPECT_EQ(readFile("sig.dat"), settings);
+    EXPECT_TRUE(readFile("sig.dat").startsWith("Changed\r\n"));
+    EXPECT_TRUE(ui.messages.empty());
 }
 
 TEST_F(Shell, TheEndInDisableModeWritesBothFilesWithoutATagline) {
@@ -75,14 +75,45 @@ TEST_F(Shell, TheEndInDisableModeWritesBothFilesWithoutATagline) {
     EXPECT_TRUE(readFile("sig.dat").contains("\r\nDisable Taglines\r\n"));
 }
 
-TEST_F(Shell, TheEndStopsQuietlyAtASignaturePathThatCannotBeWritten) {
-    writeFile("sig.dat", crlf({"N", "E", path("no/such/dir/x.sig"), " 1 ", "Static Tagline", "False", "False", "False",
-                               " 1 ", ":05"}));
+TEST_F(Shell, TheEndTellsOfASignatureItCannotWriteAndStillSavesTheSettings) {
+    const QString badPath = path("no/such/dir/x.sig");
+    writeFile("sig.dat", crlf({"N", "E", badPath, " 1 ", "Static Tagline", "False", "False", "False", " 1 ", ":05"}));
     startUp();
-    const QByteArray settings = readFile("sig.dat");
+    program->state().panel(1) = "Changed";
     program->Exit();
-    EXPECT_EQ(readFile("sig.dat"), settings);
-    EXPECT_TRUE(ui.messages.empty());
+    ASSERT_EQ(ui.messages.size(), 1u);
+    EXPECT_EQ(ui.messages[0].style, MsgStyle::Exclamation);
+    EXPECT_TRUE(ui.messages[0].text.contains(badPath)) << ui.messages[0].text.toStdString();
+    const QStringList lines = QString::fromUtf8(readFile("sig.dat")).split("\r\n");
+    EXPECT_EQ(lines.value(0), "Changed");
+    EXPECT_EQ(lines.value(3), " 3 ") << "recounted before saving";
+    EXPECT_EQ(lines.size(), 14) << "all 13 lines";
+}
+
+TEST_F(Shell, TheEndTellsOfSettingsItCannotSave) {
+    startUp();
+    QFile::setPermissions(path("sig.dat"), QFile::ReadOwner);
+    program->Exit();
+    ASSERT_EQ(ui.messages.size(), 1u);
+    EXPECT_EQ(ui.messages[0].style, MsgStyle::Exclamation);
+    EXPECT_TRUE(ui.messages[0].text.contains(path("sig.dat"))) << ui.messages[0].text.toStdString();
+    EXPECT_EQ(readFile("SIGNATURE.SIG"), crlf({"", "Your Name     ", "Your E-mail Address", "first"}));
+}
+
+TEST_F(Shell, AStaleCountInSettingsNeitherStopsLoadingNorTellsAnything) {
+    // sig.dat counted 1 tagline in Random mode; the store holds 30.
+    QStringList taglines;
+    for (int i = 0; i < 30; ++i)
+        taglines << QStringLiteral("tagline %1").arg(i);
+    makeStore(taglines);
+    writeFile("sig.dat",
+              crlf({"N", "E", "SIGNATURE.SIG", " 1 ", "Random Taglines", "False", "False", "False", " 1 ", ":05"}));
+    random.values = {0.5, 0.5};
+    startUp();
+    EXPECT_TRUE(ui.messages.empty()) << ui.messages[0].text.toStdString();
+    EXPECT_EQ(program->state().panel(3), "Total Taglines: 30 ");
+    EXPECT_TRUE(program->state().run.randomFlag);
+    EXPECT_TRUE(readFile("SIGNATURE.SIG").contains("tagline ")) << "the refresh's pick wrote the signature";
 }
 
 TEST_F(Shell, CommandTableMatchesKeysExactly) {

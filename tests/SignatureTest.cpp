@@ -1,6 +1,8 @@
 #include "Fixture.h"
 #include "base/StoreError.h"
+#include "store/SqliteTaglineStore.h"
 
+#include <QDir>
 #include <QFile>
 #include <QLocale>
 
@@ -304,6 +306,87 @@ TEST_F(Signature, TheDelayBoxAndTheTaglineBoxMoveTheDelayAsTheyShould) {
     program->delayBoxChosen("2");
     EXPECT_EQ(w.lblDelayMe, "2");
     EXPECT_EQ(program->timer().ticksNeeded(), 12);
+}
+
+TEST_F(Signature, DateAndTimeLeaveNoTraceOfTheZoneInAnyLocale) {
+    startUp();
+    const struct {
+        const char* locale;
+        const char* exact; // where the form is settled enough to pin
+    } cases[] = {{"en_US", "12/13/26 9:30:15 AM"},
+                 {"de_DE", "13.12.26 09:30:15"},
+                 {"es_ES", "13/12/26 9:30:15"},
+                 {"zh_TW", nullptr},
+                 {"ja_JP", nullptr},
+                 {"bg_BG", nullptr}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.locale);
+        program->writer().setLocale(QLocale(c.locale));
+        const QString text = program->writer().dateTimeText();
+        if (c.exact)
+            EXPECT_EQ(text, c.exact);
+        for (const char* trace : {"(", ")", "[", "]", "B", "t", "UTC", "  "})
+            EXPECT_FALSE(text.contains(trace)) << text.toStdString() << " holds " << trace;
+        EXPECT_EQ(text, text.trimmed());
+        EXPECT_TRUE(text.contains("30")) << text.toStdString();
+    }
+}
+
+TEST_F(Signature, MidnightIsTheWholeSecondWhateverItsMilliseconds) {
+    startUp();
+    program->writer().setLocale(QLocale("de_DE"));
+    clock.time.setTime(QTime(0, 0, 0, 640));
+    EXPECT_EQ(program->writer().dateTimeText(), "13.12.26");
+    clock.time.setTime(QTime(0, 0, 1));
+    EXPECT_EQ(program->writer().dateTimeText(), "13.12.26 00:00:01");
+}
+
+TEST_F(Signature, AFailedWriteIsToldWithPathAndReasonOncePerCommandAndOnceForTheTimer) {
+    withTaglines(12);
+    startUp();
+    const QString badPath = path("gone/mail.sig");
+    program->state().run.signaturePath = badPath;
+    program->toolbarClicked("Generate");
+    program->toolbarClicked("Generate");
+    ASSERT_EQ(ui.messages.size(), 2u) << "each command the user chose answers";
+    EXPECT_EQ(ui.messages[0].style, MsgStyle::Exclamation);
+    EXPECT_TRUE(ui.messages[0].text.contains(badPath)) << ui.messages[0].text.toStdString();
+
+    ui.messages.clear();
+    program->delayBoxChosen("0");
+    program->toolbarClicked("Random");
+    for (int i = 0; i < 5; ++i)
+        program->timerTick();
+    EXPECT_EQ(ui.messages.size(), 1u) << "the timer tells once, not at every tick";
+
+    QDir().mkpath(path("gone"));
+    program->timerTick();
+    EXPECT_TRUE(QFile::exists(badPath));
+    QFile::remove(badPath);
+    QDir().rmdir(path("gone"));
+    program->timerTick();
+    EXPECT_EQ(ui.messages.size(), 2u) << "a new failure after a success is told again";
+}
+
+TEST_F(Signature, ATickWaitsWhileTheUserIsTypingInTheTaglineBox) {
+    withTaglines(12);
+    startUp();
+    program->delayBoxChosen("0");
+    program->toolbarClicked("Random");
+    program->taglineGotFocus();
+    program->taglineEdited("half typ");
+    clearSignature();
+    random.values = {0.5};
+    program->timerTick();
+    EXPECT_EQ(signature(), "<missing>");
+    auto other = SqliteTaglineStore::open(path("tags.mdb"));
+    other->setRecordSource("SELECT * FROM Query  WHERE Tagline Like '*half*'");
+    other->Refresh();
+    EXPECT_EQ(other->RecordCount(), 0) << "nothing half-typed was saved";
+
+    program->taglineLostFocus();
+    program->timerTick();
+    EXPECT_NE(signature(), "<missing>") << "once the user has left the box the timer goes on";
 }
 
 } // namespace

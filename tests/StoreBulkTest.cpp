@@ -1,5 +1,5 @@
-#include "store/SqliteTaglineStore.h"
 #include "base/StoreError.h"
+#include "store/SqliteTaglineStore.h"
 
 #include <QTemporaryDir>
 #include <gtest/gtest.h>

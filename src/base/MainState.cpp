@@ -1,5 +1,10 @@
 #include "MainState.h"
 
+void MainState::taglineTakesFocus() {
+    window.taglineFocused = true;
+    takeDelayBoxText();
+}
+
 void MainState::takeDelayBoxText() {
     run.delayValue = window.delayBoxText;
     window.delayBoxVisible = false;

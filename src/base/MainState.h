@@ -47,6 +47,7 @@ struct WindowState {
     QString lblDelayMe; // the working delay the timer reads
     QString lblElapsed = QStringLiteral(":05");
     bool minimized = false;
+    bool taglineFocused = false; // the user is in txtTagline
     int searchTotal = 0;
 };
 
@@ -61,6 +62,8 @@ struct MainState {
 
     // The delay box's text becomes the stored delay and the box hides; the working delay stays.
     void takeDelayBoxText();
+    // txtTagline's got-focus steps.
+    void taglineTakesFocus();
 };
 
 // The texts the program shows in fixed places.

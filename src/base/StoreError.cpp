@@ -49,4 +49,5 @@ QString compose(int number, const QString& detail) {
 } // namespace
 
 StoreError::StoreError(int number, const QString& detail)
-    : std::runtime_error(compose(number, detail).toStdString()), m_number(number), m_text(compose(number, detail)) {}
+    : std::runtime_error(compose(number, detail).toStdString()), m_number(number), m_text(compose(number, detail)),
+      m_detail(detail) {}

@@ -33,8 +33,11 @@ public:
     int number() const { return m_number; }
     // The engine's text for the number, with the detail where there is one.
     QString text() const { return m_text; }
+    // The detail alone: for a file, the reason it failed.
+    QString detail() const { return m_detail; }
 
 private:
     int m_number;
     QString m_text;
+    QString m_detail;
 };

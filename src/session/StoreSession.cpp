@@ -44,7 +44,7 @@ long long StoreSession::keptCount() const {
 
 void StoreSession::giveTaglineFocus() {
     m_ui.setFocus(QStringLiteral("txtTagline"));
-    m_state.takeDelayBoxText();
+    m_state.taglineTakesFocus();
 }
 
 void StoreSession::TotalRecords() {
@@ -59,6 +59,12 @@ void StoreSession::TotalRecords() {
     } catch (const StoreError& error) {
         if (error.number() != ErrorNo::NoCurrentRecord)
             return;
+    }
+    // A search result that deletions emptied counts 0; seeding it would put the default tagline into a
+    // store that still holds others (and refuse it as a duplicate once it is there).
+    if (!store.storeIsEmpty()) {
+        setCount(0);
+        return;
     }
     // An empty store gets one tagline, so that every view has something to show.
     store.AddNew();
@@ -92,4 +98,14 @@ void StoreSession::storeBusy() {
 
 void StoreSession::currentChanged() {
     m_ui.setMousePointer(Pointer::Default);
+}
+
+bool StoreSession::editInProgress() const {
+    if (!m_state.window.taglineFocused || !m_store)
+        return false;
+    try {
+        return m_store->fieldText() != m_store->Tagline();
+    } catch (const StoreError&) {
+        return !m_store->fieldText().isEmpty();
+    }
 }

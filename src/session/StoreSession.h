@@ -37,6 +37,8 @@ public:
     std::optional<QString> currentTagline() const;
     // txtTagline takes the focus; its got-focus steps take the delay box's text.
     void giveTaglineFocus();
+    // The user is in txtTagline with text that is not saved yet.
+    bool editInProgress() const;
 
     void showDataError(const StoreError& error);
     void storeBusy() override;

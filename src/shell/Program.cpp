@@ -96,7 +96,11 @@ void Program::taglineEdited(const QString& text) {
 }
 
 void Program::taglineGotFocus() {
-    m_state.takeDelayBoxText();
+    m_state.taglineTakesFocus();
+}
+
+void Program::taglineLostFocus() {
+    m_state.window.taglineFocused = false;
 }
 
 void Program::timerTick() {
@@ -128,12 +132,10 @@ void Program::LoadMainWindow() {
         m_ui.yield();
         m_ui.closeWindow(Window::Splash);
         m_ui.yield();
-        try {
-            m_modes.ApplyTaglineMode();
-        } catch (const StoreError& error) {
-            m_modes.tellIfPickFailed(error);
-            throw;
-        }
+        // The count in sig.dat may be stale (another copy, an edit by hand): the pick of a stored Random
+        // mode uses the store's real count, so it neither fails nor names a record outside the store.
+        m_session.TotalRecords();
+        m_modes.ApplyTaglineMode();
         m_ui.yield();
         m_editing.RefreshTaglines();
         m_ui.yield();
@@ -158,20 +160,31 @@ void Program::MainWindowClosing() {
 }
 
 void Program::TheEnd() {
+    // Each step runs whatever the one before it met: the user's settings are never lost because the
+    // signature could not be written or the store could not be read.
     std::optional<QString> fourth;
-    bool noRecord = false;
     if (!m_state.run.disableFlag) {
-        fourth = m_session.currentTagline();
-        if (!fourth) {
-            fourth = QStringLiteral("Quillory: Handcrafted with only the finest source code.");
-            noRecord = true;
+        try {
+            fourth = m_session.currentTagline();
+        } catch (const StoreError&) {
+            // The record went away under us (another copy deleted it): the fallback line stands in.
         }
+        if (!fourth)
+            fourth = QStringLiteral("Quillory: Handcrafted with only the finest source code.");
     }
-    m_writer.WriteSignatureFile(fourth);
-    if (noRecord)
-        return;
-    m_session.TotalRecords();
-    m_settings.WriteSettings();
+    m_writer.forgetToldFailure();
+    m_writer.writeAndTell(fourth);
+    try {
+        m_session.TotalRecords();
+    } catch (const StoreError&) {
+    }
+    try {
+        m_settings.WriteSettings();
+    } catch (const StoreError& error) {
+        m_ui.messageBox(QStringLiteral("Quillory could not save its settings to\n%1\n\n%2")
+                            .arg(m_appFolder.filePath(QStringLiteral("sig.dat")), error.detail()),
+                        MsgStyle::Exclamation);
+    }
 }
 
 void Program::ToggleDateTime() {

@@ -65,8 +65,10 @@ public:
     void storeEvent(const std::function<void(TaglineStore&)>& action);
     void taglineEdited(const QString& text);
     void taglineGotFocus();
+    void taglineLostFocus();
     void timerTick();
     void delayBoxChosen(const QString& text);
+    void delayBoxEdited(const QString& text) { m_state.window.delayBoxText = text; }
     // Runs an operation so that no error escapes it; the program always goes on running.
     void guarded(const std::function<void()>& operation);
 

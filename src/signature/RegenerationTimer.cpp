@@ -42,6 +42,9 @@ void RegenerationTimer::Timer1Tick() {
         m_ui.setTimerInterval(3000);
     RunState& run = m_state.run;
     if (needed == 0 || run.tickCounter >= needed) {
+        // A pick moves the record, and a move saves the edit: a half-typed tagline waits for the user.
+        if (m_session.editInProgress())
+            return;
         int p = 0;
         try {
             p = m_modes.PickRandomTagline();
@@ -54,9 +57,9 @@ void RegenerationTimer::Timer1Tick() {
             }
             return;
         }
-        m_writer.WriteSignatureFile(p == 10 ? QStringLiteral("Quillory: Hand-crafted using only the finest code.")
-                                            : m_session.requireStore().Tagline());
-        run.tickCounter = 0;
+        if (m_writer.writeAndTell(p == 10 ? QStringLiteral("Quillory: Hand-crafted using only the finest code.")
+                                          : m_session.requireStore().Tagline()))
+            run.tickCounter = 0;
         return;
     }
     if (++run.tickCounter == 100)

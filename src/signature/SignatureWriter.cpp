@@ -7,20 +7,51 @@
 #include "base/UiPort.h"
 #include "session/StoreSession.h"
 
+#include <QFileInfo>
 #include <QLocale>
 #include <QRegularExpression>
 
+namespace {
+
+// The locale's long time form without its time-zone field: the zone letters go with the brackets and
+// spaces around them, and a day period our Qt cannot format ("B") becomes the AM/PM marker. Quoted
+// literals are kept as they are.
+QString timeFormatWithoutZone(const QString& format) {
+    QString out;
+    for (qsizetype i = 0; i < format.size();) {
+        const QChar c = format[i];
+        if (c == QLatin1Char('\'')) {
+            const qsizetype close = format.indexOf(QLatin1Char('\''), i + 1);
+            const qsizetype end = close < 0 ? format.size() : close + 1;
+            out += format.mid(i, end - i);
+            i = end;
+            continue;
+        }
+        qsizetype run = i;
+        while (run < format.size() && format[run] == c)
+            ++run;
+        if (c == QLatin1Char('B') || c == QLatin1Char('b'))
+            out += QStringLiteral("AP");
+        else if (c != QLatin1Char('t'))
+            out += format.mid(i, run - i);
+        i = run;
+    }
+    static const QRegularExpression emptyBrackets(QStringLiteral("[\\(\\[（［]\\s*[\\)\\]）］]"));
+    static const QRegularExpression spaces(QStringLiteral("\\s+"));
+    out.remove(emptyBrackets);
+    return out.replace(spaces, QStringLiteral(" ")).trimmed();
+}
+
+} // namespace
+
 QString SignatureWriter::dateTimeText() const {
     const QDateTime now = m_clock.now();
-    const QLocale locale = QLocale::system();
-    QString text = locale.toString(now.date(), QLocale::ShortFormat);
-    if (now.time() == QTime(0, 0))
-        return text;
-    // The long time form without the zone name, as a general date shows it.
-    static const QRegularExpression zone(QStringLiteral("\\s*\\bt+\\b"));
-    QString format = locale.timeFormat(QLocale::LongFormat);
-    format.remove(zone);
-    return text + QLatin1Char(' ') + locale.toString(now.time(), format.trimmed());
+    const QString date = m_locale.toString(now.date(), QLocale::ShortFormat);
+    const QTime time = now.time();
+    if (time.hour() == 0 && time.minute() == 0 && time.second() == 0)
+        return date;
+    return date + QLatin1Char(' ') +
+           m_locale.toString(time, timeFormatWithoutZone(m_locale.timeFormat(QLocale::LongFormat)));
 }
 
 void SignatureWriter::WriteSignatureFile(const std::optional<QString>& fourthLine) {
@@ -36,8 +67,28 @@ void SignatureWriter::WriteSignatureFile(const std::optional<QString>& fourthLin
         throw StoreError(ErrorNo::PathFileAccess, why);
 }
 
+bool SignatureWriter::writeAndTell(const std::optional<QString>& fourthLine) {
+    try {
+        WriteSignatureFile(fourthLine);
+    } catch (const StoreError& error) {
+        if (error.number() != ErrorNo::PathFileAccess)
+            throw;
+        if (!m_failureTold) {
+            m_failureTold = true;
+            const QString path = m_state.run.signaturePath;
+            m_ui.messageBox(QStringLiteral("Quillory could not write the signature file\n%1\n\n%2")
+                                .arg(path.isEmpty() ? path : QFileInfo(path).absoluteFilePath(), error.detail()),
+                            MsgStyle::Exclamation);
+        }
+        return false;
+    }
+    m_failureTold = false;
+    return true;
+}
+
 void SignatureWriter::GenerateTagline() {
-    WriteSignatureFile(m_state.run.disableFlag ? std::nullopt : m_session.currentTagline());
+    forgetToldFailure();
+    writeAndTell(m_state.run.disableFlag ? std::nullopt : m_session.currentTagline());
 }
 
 void SignatureWriter::Save() {

@@ -1,5 +1,9 @@
 #include "RecordSetModel.h"
 
+#include <QMetaMethod>
+#include <algorithm>
+#include <cstdlib>
+
 RecordSetModel::RecordSetModel(EventRunner runner, QObject* parent)
     : QAbstractTableModel(parent), m_run(std::move(runner)) {}
 
@@ -182,10 +186,14 @@ void RecordSetModel::currentChanged() {
         return;
     const int marked = markedRow();
     if (marked != m_marked) {
-        if (m_marked >= 0)
-            emit headerDataChanged(Qt::Vertical, m_marked, m_marked);
-        if (marked >= 0)
-            emit headerDataChanged(Qt::Vertical, marked, marked);
+        if (m_marked >= 0 && marked >= 0 && std::abs(marked - m_marked) == 1) {
+            emit headerDataChanged(Qt::Vertical, std::min(marked, m_marked), std::max(marked, m_marked));
+        } else {
+            if (m_marked >= 0)
+                emit headerDataChanged(Qt::Vertical, m_marked, m_marked);
+            if (marked >= 0)
+                emit headerDataChanged(Qt::Vertical, marked, marked);
+        }
         m_marked = marked;
     }
     const bool pending = m_store->hasPendingRecord();
@@ -194,5 +202,7 @@ void RecordSetModel::currentChanged() {
         emit headerDataChanged(Qt::Vertical, last, last);
         m_pendingMarked = pending;
     }
-    emit currentRowChanged(static_cast<int>(m_store->AbsolutePosition()));
+    static const QMetaMethod rowSignal = QMetaMethod::fromSignal(&RecordSetModel::currentRowChanged);
+    if (isSignalConnected(rowSignal))
+        emit currentRowChanged(static_cast<int>(m_store->AbsolutePosition()));
 }

@@ -60,10 +60,10 @@ void appendFolded(std::string& out, std::string_view text) {
         return;
     }
     const size_t start = out.size();
-    out.resize(start + text.size());
+    out.append(text);
     char* to = out.data() + start;
     for (size_t i = 0; i < text.size(); ++i) {
-        const char c = text[i];
+        const char c = to[i];
         to[i] = static_cast<char>(c + ((static_cast<unsigned char>(c - 'A') < 26) ? 32 : 0));
     }
 }
@@ -148,6 +148,9 @@ SqliteTaglineStore::SqliteTaglineStore(sqlite3* db, const QString& path, const c
     sqlite3_busy_timeout(m_db, BusyTimeoutMs);
     // The rollback journal works on network shares, where a write-ahead log does not.
     sqlite3_exec(m_db, "PRAGMA journal_mode=DELETE", nullptr, nullptr, nullptr);
+    // Room for a group's dirty pages: a smaller cache spills them to the file before the commit,
+    // which costs a sync of the journal and writes the same pages again at the next group.
+    sqlite3_exec(m_db, "PRAGMA cache_size = -8192", nullptr, nullptr, nullptr);
     checkSchema();
     prepareForWriting();
     m_selectText = std::make_unique<Statement>(m_db, "SELECT Tagline FROM Taglines WHERE id = ?");
@@ -352,11 +355,17 @@ StoreError SqliteTaglineStore::writeError() const {
                       m_path + QStringLiteral(": ") + why + QStringLiteral(" (") + engine + QLatin1Char(')'));
 }
 
+// Every move tells the observers, so no copy of the list is made: an observer that leaves while
+// they are told leaves a gap, closed once the telling is over.
 template <typename F> void SqliteTaglineStore::notify(F f) {
-    // A copy, since an observer may leave while it is told.
-    const std::vector<StoreObserver*> observers = m_observers;
-    for (StoreObserver* observer : observers)
-        f(*observer);
+    ++m_notifying;
+    for (size_t i = 0; i < m_observers.size(); ++i)
+        if (StoreObserver* observer = m_observers[i])
+            f(*observer);
+    if (--m_notifying == 0 && m_observerLeft) {
+        std::erase(m_observers, nullptr);
+        m_observerLeft = false;
+    }
 }
 
 void SqliteTaglineStore::busy() {
@@ -372,7 +381,12 @@ void SqliteTaglineStore::addObserver(StoreObserver* observer) {
 }
 
 void SqliteTaglineStore::removeObserver(StoreObserver* observer) {
-    std::erase(m_observers, observer);
+    if (m_notifying == 0)
+        std::erase(m_observers, observer);
+    else {
+        std::replace(m_observers.begin(), m_observers.end(), observer, static_cast<StoreObserver*>(nullptr));
+        m_observerLeft = true;
+    }
 }
 
 long long SqliteTaglineStore::dataVersion() {
@@ -383,6 +397,27 @@ long long SqliteTaglineStore::dataVersion() {
 }
 
 // ---- The folded copy
+
+// Room for every row and text up front, counted inside the reader's transaction: growing 70 MB by
+// doubling costs more than reading it. Both figures are bounded by the file, not by any id.
+void SqliteTaglineStore::Folded::reserveFor(sqlite3* db, bool withText) {
+    sqlite3_stmt* size = nullptr;
+    if (sqlite3_prepare_v2(
+            db,
+            "SELECT count(*), (SELECT page_count * page_size FROM pragma_page_count(), pragma_page_size())"
+            " FROM Taglines",
+            -1, &size, nullptr) == SQLITE_OK &&
+        sqlite3_step(size) == SQLITE_ROW) {
+        const auto rows = static_cast<size_t>(sqlite3_column_int64(size, 0));
+        ids.reserve(rows);
+        lengths.reserve(rows);
+        if (withText) {
+            offsets.reserve(rows);
+            text.reserve(static_cast<size_t>(sqlite3_column_int64(size, 1)));
+        }
+    }
+    sqlite3_finalize(size);
+}
 
 void SqliteTaglineStore::Folded::append(RecordId id, std::string_view raw) {
     const size_t start = text.size();
@@ -436,10 +471,10 @@ void SqliteTaglineStore::Folded::remove(RecordId id) {
 }
 
 // Dead entries and old texts cost a copy of the live ones to squeeze out, so that is done once they
-// are a fair share of the whole: the copy stays within a quarter of its live size, whatever the edits.
+// are a fair share of the whole: the copy stays within an eighth of its live size, whatever the edits.
 void SqliteTaglineStore::Folded::squeezeIfWasteful() {
     const size_t live = text.size() - garbage;
-    if (dead <= ids.size() / 8 && garbage <= live / 4 + 4096)
+    if (dead <= ids.size() / 8 && garbage <= live / 8 + 4096)
         return;
     Folded fresh;
     fresh.dataVersion = dataVersion;
@@ -481,7 +516,8 @@ void SqliteTaglineStore::startLoader(const char* vfs) {
         version = dataVersion();
         if (sqlite3_prepare_v2(db, "SELECT id, Tagline FROM Taglines ORDER BY id", -1, &all, nullptr) == SQLITE_OK &&
             sqlite3_exec(db, "BEGIN", nullptr, nullptr, nullptr) == SQLITE_OK)
-            rc = sqlite3_step(all); // the snapshot is taken here, before the thread starts
+            rc = sqlite3_step(all); // the snapshot is taken here, before the thread starts, and holds
+                                    // for the counting there
     } catch (const StoreError&) {
     }
     if (rc != SQLITE_ROW && rc != SQLITE_DONE) {
@@ -494,6 +530,7 @@ void SqliteTaglineStore::startLoader(const char* vfs) {
     m_loader->result = std::async(std::launch::async, [db, all, rc, version, stop]() mutable {
         Folded folded;
         folded.dataVersion = version;
+        folded.reserveFor(db, true);
         for (; rc == SQLITE_ROW && !*stop; rc = sqlite3_step(all))
             folded.append(sqlite3_column_int64(all, 0), columnText(all, 1));
         sqlite3_finalize(all);
@@ -501,7 +538,6 @@ void SqliteTaglineStore::startLoader(const char* vfs) {
         sqlite3_close(db);
         if (rc != SQLITE_DONE)
             throw StoreError(ErrorNo::EngineFailure);
-        folded.lengths.shrink_to_fit();
         folded.loaded = true;
         folded.textLoaded = true;
         return folded;
@@ -540,6 +576,7 @@ void SqliteTaglineStore::loadFolded(bool withText) {
     ReadTransaction read(m_db);
     Folded fresh;
     fresh.dataVersion = dataVersion();
+    fresh.reserveFor(m_db, withText);
     Statement all(m_db, withText ? "SELECT id, Tagline FROM Taglines ORDER BY id" : "SELECT id FROM Taglines");
     auto use = all.use();
     int rc;
@@ -615,27 +652,59 @@ const std::optional<QString>& SqliteTaglineStore::cachedText(size_t position) co
 }
 
 // The rows around one the views ask for, in one read transaction: a grid paint or a walk over the
-// set then costs one transaction per block instead of one per row.
+// set then costs one transaction per block instead of one per row. Where the block's ids lie close
+// together (the whole store, a broad search) one range scan reads them; otherwise each is looked up.
 void SqliteTaglineStore::readBlock(size_t position) const {
     if (m_texts.size() >= TextsKept)
         m_texts.clear();
-    ReadTransaction read(m_db);
     const size_t first = position > BlockBehind ? position - BlockBehind : 0;
-    size_t left = position + BlockAhead - first;
+    std::vector<RecordId> ids;
     m_set.forEachFrom(first, [&](RecordId id) {
-        if (!m_texts.contains(id)) {
-            auto use = m_selectText->use();
-            sqlite3_bind_int64(use.s, 1, id);
-            const int rc = sqlite3_step(use.s);
-            if (rc == SQLITE_ROW)
-                m_texts.emplace(id, columnQString(use.s, 0));
-            else if (rc == SQLITE_DONE)
+        if (!m_texts.contains(id))
+            ids.push_back(id);
+        return ids.size() < BlockBehind + BlockAhead && first + ids.size() < position + BlockAhead;
+    });
+    if (ids.empty())
+        return;
+    ReadTransaction read(m_db);
+    if (static_cast<size_t>(ids.back() - ids.front()) < 4 * ids.size()) {
+        auto use = m_walk->use();
+        sqlite3_bind_int64(use.s, 1, ids.front());
+        int rc = sqlite3_step(use.s);
+        for (RecordId id : ids) {
+            while (rc == SQLITE_ROW && sqlite3_column_int64(use.s, 0) < id)
+                rc = sqlite3_step(use.s);
+            if (rc == SQLITE_ROW && sqlite3_column_int64(use.s, 0) == id)
+                m_texts.emplace(id, columnQString(use.s, 1));
+            else if (rc == SQLITE_ROW || rc == SQLITE_DONE)
                 m_texts.emplace(id, std::nullopt);
             else
                 fail(ErrorNo::EngineFailure);
         }
-        return --left > 0;
-    });
+        return;
+    }
+    for (RecordId id : ids) {
+        auto use = m_selectText->use();
+        sqlite3_bind_int64(use.s, 1, id);
+        const int rc = sqlite3_step(use.s);
+        if (rc == SQLITE_ROW)
+            m_texts.emplace(id, columnQString(use.s, 0));
+        else if (rc == SQLITE_DONE)
+            m_texts.emplace(id, std::nullopt);
+        else
+            fail(ErrorNo::EngineFailure);
+    }
+}
+
+// The text the views showed for a row, or for one they never showed (a bulk edit) the row read
+// alone; a null text when it cannot be read.
+QString SqliteTaglineStore::shownText(size_t position) const {
+    const RecordId id = m_set.at(position);
+    if (const auto at = m_texts.find(id); at != m_texts.end())
+        return at->second.value_or(QString());
+    auto use = m_selectText->use();
+    sqlite3_bind_int64(use.s, 1, id);
+    return sqlite3_step(use.s) == SQLITE_ROW ? columnQString(use.s, 0) : QString();
 }
 
 QString SqliteTaglineStore::textAt(long long row) const {
@@ -807,7 +876,8 @@ RecordId SqliteTaglineStore::storeText(RecordId existing, const QString& text, c
     }
     endWrite();
     m_folded.put(id, folded);
-    m_texts[id] = text;
+    if (const auto shown = m_texts.find(id); shown != m_texts.end())
+        shown->second = text;
     m_lastModified = id;
     return id;
 }
@@ -1071,16 +1141,28 @@ QString SqliteTaglineStore::fieldText() const {
 
 void SqliteTaglineStore::setFieldText(const QString& text) {
     if (!m_fieldEdited)
-        m_fieldBase = m_pending || m_cursor != Cursor::On ? QString() : textAt(m_pos);
+        m_fieldBase = m_pending || m_cursor != Cursor::On ? QString() : shownText(static_cast<size_t>(m_pos));
     m_field = text;
     m_fieldEdited = true;
     m_editRefused = false;
 }
 
+bool SqliteTaglineStore::storeIsEmpty() const {
+    sqlite3_stmt* any = nullptr;
+    if (sqlite3_prepare_v2(m_db, "SELECT EXISTS(SELECT 1 FROM Taglines)", -1, &any, nullptr) != SQLITE_OK)
+        fail(ErrorNo::EngineFailure);
+    const int rc = sqlite3_step(any);
+    const bool empty = rc == SQLITE_ROW && sqlite3_column_int(any, 0) == 0;
+    sqlite3_finalize(any);
+    if (rc != SQLITE_ROW)
+        fail(ErrorNo::EngineFailure);
+    return empty;
+}
+
 size_t SqliteTaglineStore::memoryUse() const {
     size_t bytes = m_set.bytes() + m_folded.ids.capacity() * sizeof(RecordId) +
                    m_folded.lengths.capacity() * sizeof(std::uint32_t) +
-                   m_folded.offsets.capacity() * sizeof(std::uint64_t) + m_folded.text.capacity();
+                   m_folded.offsets.capacity() * sizeof(std::uint64_t) + m_folded.text.size();
     for (const auto& [id, text] : m_texts)
         bytes += sizeof(id) + sizeof(text) + (text ? static_cast<size_t>(text->capacity()) * sizeof(QChar) : 0);
     return bytes;

@@ -58,6 +58,7 @@ public:
     void FindFirst(const QString& criterion) override;
     bool NoMatch() const override { return m_noMatch; }
     QString Tagline() const override;
+    bool storeIsEmpty() const override;
 
     QString fieldText() const override;
     void setFieldText(const QString& text) override;
@@ -79,7 +80,7 @@ public:
 
     // How long a write waits for another copy's lock before it fails with Locked.
     void setBusyTimeout(int milliseconds);
-    // Bytes held in memory for the record set, the ids and the folded texts.
+    // Bytes in use in memory for the record set, the ids, the folded texts and the texts read.
     size_t memoryUse() const;
 
 private:
@@ -104,6 +105,7 @@ private:
         std::string_view at(size_t index) const {
             return std::string_view(text).substr(offsets[index], lengths[index]);
         }
+        void reserveFor(sqlite3* db, bool withText);
         void append(RecordId id, std::string_view text); // folds text
         void put(RecordId id, const std::string& folded);
         void remove(RecordId id);
@@ -129,6 +131,7 @@ private:
     void writeEdit();
     RecordId storeText(RecordId existing, const QString& text, const QString& expected);
     const std::optional<QString>& cachedText(size_t position) const;
+    QString shownText(size_t position) const;
     void readBlock(size_t position) const;
     void beginWrite();
     void endWrite();
@@ -171,4 +174,6 @@ private:
     RecordId m_lastModified = 0;
     bool m_noMatch = false;
     std::vector<StoreObserver*> m_observers;
+    int m_notifying = 0;
+    bool m_observerLeft = false;
 };

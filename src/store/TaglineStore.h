@@ -57,6 +57,8 @@ public:
     virtual void FindFirst(const QString& criterion) = 0;
     virtual bool NoMatch() const = 0;
     virtual QString Tagline() const = 0;
+    // Whether the whole store, whatever the record source, holds no tagline.
+    virtual bool storeIsEmpty() const = 0;
 
     // The bound field, as txtTagline shows and edits it.
     virtual QString fieldText() const = 0;

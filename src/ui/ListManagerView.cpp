@@ -122,12 +122,12 @@ ListManagerView::ListManagerView(ListManager& manager, std::function<void()> cha
                                                                  : QStringLiteral("E-mail addresses"));
     m_list->setGeometry(places.list);
     m_list->setFont(sansFont(9.75));
-    connect(m_list, &QListWidget::itemClicked, this, [this] {
-        m_manager.Choose(m_list->currentRow());
-        after();
-    });
-    connect(m_list, &QListWidget::itemActivated, this, [this] {
-        m_manager.Choose(m_list->currentRow());
+    // Whatever changes the selection (a click, the arrow keys, Ctrl+click taking it away) chooses.
+    connect(m_list->selectionModel(), &QItemSelectionModel::selectionChanged, this, [this] {
+        if (m_rendering)
+            return;
+        const QModelIndexList selected = m_list->selectionModel()->selectedIndexes();
+        m_manager.Choose(selected.isEmpty() ? -1 : selected.constFirst().row());
         after();
     });
 
@@ -160,6 +160,7 @@ void ListManagerView::after() {
 }
 
 void ListManagerView::render() {
+    m_rendering = true;
     if (m_text->text() != m_manager.text()) {
         const QSignalBlocker quiet(m_text);
         m_text->setText(m_manager.text());
@@ -168,15 +169,16 @@ void ListManagerView::render() {
     for (int i = 0; i < m_list->count(); ++i)
         shown << m_list->item(i)->text();
     if (shown != m_manager.entries()) {
-        const QSignalBlocker quiet(m_list);
         m_list->clear();
         m_list->addItems(m_manager.entries());
     }
-    if (m_list->currentRow() != m_manager.selected()) {
-        const QSignalBlocker quiet(m_list);
-        m_list->setCurrentRow(m_manager.selected());
+    const QModelIndexList selected = m_list->selectionModel()->selectedIndexes();
+    const int row = selected.isEmpty() ? -1 : selected.constFirst().row();
+    if (row != m_manager.selected()) {
         if (m_manager.selected() < 0)
             m_list->clearSelection();
+        else
+            m_list->setCurrentRow(m_manager.selected());
     }
     m_add->setEnabled(m_manager.addEnabled());
     m_remove->setEnabled(m_manager.removeEnabled());
@@ -184,6 +186,7 @@ void ListManagerView::render() {
         m_count->setText(QString::number(m_manager.entries().size()));
         m_count->setAccessibleName(m_count->text());
     }
+    m_rendering = false;
 }
 
 bool ListManagerView::eventFilter(QObject* watched, QEvent* event) {

@@ -31,4 +31,5 @@ private:
     QPushButton* m_clear;
     QPushButton* m_exit;
     QLabel* m_count = nullptr; // the filter list's count of entries
+    bool m_rendering = false;
 };

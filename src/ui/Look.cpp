@@ -5,6 +5,7 @@
 #include <QPalette>
 #include <QScreen>
 #include <QWidget>
+#include <QWindow>
 
 QFont sansFont(double points, bool bold, bool italic) {
     QFont font(QStringLiteral("Sans Serif"));
@@ -33,11 +34,56 @@ void setTextColour(QWidget* widget, const QColor& text, const QColor& base) {
     widget->setPalette(palette);
 }
 
-void centreOnScreen(QWidget* window) {
+namespace {
+
+// The window manager's frame as last seen around one of our windows: the best guess for the next
+// window's frame before it has one.
+QMargins g_lastFrame;
+
+void placeFrame(QWidget* window, const QMargins& frame) {
     const QScreen* screen = window->screen() ? window->screen() : QGuiApplication::primaryScreen();
     if (!screen)
         return;
     const QRect area = screen->geometry();
-    const QSize size = window->frameGeometry().size();
+    const QSize size = window->size().grownBy(frame);
+    // For a window, move() places the top left corner of its frame.
     window->move(area.left() + (area.width() - size.width()) / 2, area.top() + (area.height() - size.height()) / 2);
+}
+
+bool hasFrame(const QWidget* window) {
+    return window->windowType() != Qt::SplashScreen && !window->windowFlags().testFlag(Qt::FramelessWindowHint);
+}
+
+// The frame exists only once the window manager has taken the window in, which is when the window is
+// first exposed: centre again then by the real frame.
+class CentreWhenFramed : public QObject {
+public:
+    explicit CentreWhenFramed(QWidget* window) : QObject(window), m_window(window) {}
+
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        QWindow* handle = m_window->windowHandle();
+        if (watched == handle && event->type() == QEvent::Expose && handle->isExposed()) {
+            g_lastFrame = handle->frameMargins();
+            placeFrame(m_window, g_lastFrame);
+            handle->removeEventFilter(this);
+            deleteLater();
+        }
+        return false;
+    }
+
+private:
+    QWidget* m_window;
+};
+
+} // namespace
+
+void centreOnScreen(QWidget* window) {
+    if (!hasFrame(window)) {
+        placeFrame(window, {});
+        return;
+    }
+    window->winId(); // a native window to watch
+    const QMargins known = window->windowHandle()->frameMargins();
+    placeFrame(window, known.isNull() ? g_lastFrame : known);
+    window->windowHandle()->installEventFilter(new CentreWhenFramed(window));
 }

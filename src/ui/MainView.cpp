@@ -52,6 +52,7 @@ QFrame* rule(QWidget* parent, int top, const QColor& colour) {
 
 QLabel* boxedLabel(QWidget* parent, const QString& name, const QString& text, const QRect& place) {
     auto* label = new QLabel(text, parent);
+    label->setTextFormat(Qt::PlainText);
     label->setObjectName(name);
     label->setGeometry(place);
     label->setAlignment(Qt::AlignCenter);
@@ -102,8 +103,9 @@ void MainView::buildToolbar(QWidget* client) {
     m_toolbar->setGeometry(twipsRect(0, 30, 8490, 390));
     m_toolbar->setIconSize(QSize(16, 16));
     m_toolbar->setToolButtonStyle(Qt::ToolButtonIconOnly);
+    // Tight enough that the widest state (Refresh and AllTags shown) leaves Help on the bar.
     m_toolbar->setStyleSheet(QStringLiteral("QToolBar { spacing: 0px; padding: 0px; }"
-                                            "QToolButton { padding: 2px; margin: 0px; }"));
+                                            "QToolButton { padding: 1px; margin: 0px; }"));
     for (const ToolbarEntry& entry : toolbarLayout()) {
         if (entry.key.isEmpty()) {
             m_toolbar->addSeparator();
@@ -136,6 +138,11 @@ void MainView::buildToolbar(QWidget* client) {
     m_delayBox->setFont(sansFont(8.25));
     setTextColour(m_delayBox, Colour::Navy, Qt::white);
     m_delayBox->setInsertPolicy(QComboBox::NoInsert);
+    // The logic holds the box's text as it is typed, so a render never takes a keystroke back.
+    connect(m_delayBox, &QComboBox::editTextChanged, this, [this](const QString& text) {
+        if (!m_rendering)
+            m_program.delayBoxEdited(text);
+    });
     connect(m_delayBox, &QComboBox::activated, this, [this] {
         m_program.delayBoxChosen(m_delayBox->currentText());
         render();
@@ -264,7 +271,8 @@ void MainView::buildStoreViews(QWidget* client) {
               [](TaglineStore& s) { s.MoveLast(); });
 
     boxedLabel(client, QStringLiteral("lblData"), QStringLiteral(" Version 1.13   32-bit"),
-               twipsRect(7200, 4320, 1995, 330));
+               twipsRect(7200, 4320, 1995, 330))
+        ->setAccessibleDescription(QStringLiteral("Version"));
 }
 
 void MainView::buildStatusBar(QWidget* client) {
@@ -274,11 +282,13 @@ void MainView::buildStatusBar(QWidget* client) {
     bar->setGeometry(twipsRect(0, 4680, 7995, 495));
     bar->setSizeGripEnabled(false);
     const QString names[] = {{}, "Namel", "Email", "TotalTags", "SearchTotal"};
-    const QString spoken[] = {{}, "Chosen name", "Chosen e-mail address", "Tagline count", "Search result"};
+    const QString roles[] = {{}, "Chosen name", "Chosen e-mail address", "Tagline count", "Search result"};
     for (int i = 1; i <= 4; ++i) {
         auto* panel = new QLabel(bar);
         panel->setObjectName(QStringLiteral("panel") + QString::number(i));
-        panel->setAccessibleName(spoken[i]);
+        // A screen reader speaks the value itself; what the value is goes in the description.
+        panel->setAccessibleDescription(roles[i]);
+        panel->setTextFormat(Qt::PlainText);
         panel->setFrameStyle(QFrame::Panel | QFrame::Sunken);
         panel->setMinimumWidth(px(i == 4 ? 1764 : 882));
         panel->setFont(sansFont(8.25, true));
@@ -317,14 +327,15 @@ void MainView::render() {
         m_panels[i]->setText(state.window.panel[i]);
     m_panels[4]->setVisible(state.window.panel4Visible);
 
-    if (state.window.delayBoxVisible && !m_delayBox->isVisible()) {
-        // Shown by the Delay button: ready for typing, and leaving it sets the delay.
-        m_delayBox->setVisible(true);
-        m_delayBox->setFocus();
-    }
-    m_delayBox->setVisible(state.window.delayBoxVisible);
     if (m_delayBox->currentText() != state.window.delayBoxText)
         m_delayBox->setEditText(state.window.delayBoxText);
+    if (state.window.delayBoxVisible && !m_delayBox->isVisible()) {
+        // Shown by the Delay button: ready for typing over, and leaving it sets the delay.
+        m_delayBox->setVisible(true);
+        m_delayBox->setFocus();
+        m_delayBox->lineEdit()->selectAll();
+    }
+    m_delayBox->setVisible(state.window.delayBoxVisible);
 
     if (TaglineStore* store = m_program.store()) {
         if (m_model->store() != store)
@@ -347,6 +358,8 @@ bool MainView::eventFilter(QObject* watched, QEvent* event) {
         m_program.taglineGotFocus();
         render();
     }
+    if (watched == m_tagline && event->type() == QEvent::FocusOut)
+        m_program.taglineLostFocus();
     const bool inDelayBox = watched == m_delayBox || watched == m_delayBox->lineEdit();
     if (inDelayBox && event->type() == QEvent::MouseButtonDblClick) {
         m_program.delayBoxChosen(m_delayBox->currentText());
@@ -361,6 +374,11 @@ bool MainView::eventFilter(QObject* watched, QEvent* event) {
 }
 
 void MainView::closeEvent(QCloseEvent* event) {
+    if (mayClose && !mayClose()) {
+        event->ignore();
+        return;
+    }
     m_program.MainWindowClosing();
     event->accept();
+    emit closed();
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QMainWindow>
+#include <functional>
 #include <map>
 
 class Program;
@@ -23,6 +24,13 @@ public:
     void render();
     void attachStore();
     QWidget* control(const QString& name) const;
+
+    // Asked before every closing; a closing it refuses is the asker's to redo later.
+    std::function<bool()> mayClose;
+
+signals:
+    // The window has run its closing steps and goes.
+    void closed();
 
 protected:
     void closeEvent(QCloseEvent* event) override;

@@ -6,21 +6,26 @@
 #include "shell/Program.h"
 
 #include <QApplication>
+#include <QDeadlineTimer>
 #include <QDir>
+#include <QEventLoop>
 #include <QFileDialog>
 #include <QInputDialog>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QRegularExpression>
 
 QtUiPort::QtUiPort() {
     m_timer.setInterval(10000);
-    QObject::connect(&m_timer, &QTimer::timeout, [this] {
-        if (!m_program)
-            return;
-        m_program->timerTick();
-        render();
-    });
+    QObject::connect(&m_timer, &QTimer::timeout, [this] { tick(); });
+}
+
+void QtUiPort::tick() {
+    if (!m_program)
+        return;
+    m_program->timerTick();
+    render();
 }
 
 QtUiPort::~QtUiPort() {
@@ -34,10 +39,13 @@ QWidget* QtUiPort::activeParent() const {
     return m_main && m_main->isVisible() ? m_main.data() : nullptr;
 }
 
-int QtUiPort::messageBox(const QString& prompt, int style, const QString& title) {
-    QMessageBox box(activeParent());
+namespace {
+
+// Every text a box shows may hold a name, a path or a tagline: it is shown as it is, never as markup.
+void styleMessageBox(QMessageBox& box, const QString& prompt, int style, const QString& title) {
     box.setObjectName(QStringLiteral("messageBox"));
     box.setWindowTitle(title.isEmpty() ? QStringLiteral("Quillory") : title);
+    box.setTextFormat(Qt::PlainText);
     box.setText(prompt);
     const int icon = style & 0xF0;
     box.setIcon(icon == 16   ? QMessageBox::Critical
@@ -50,9 +58,54 @@ int QtUiPort::messageBox(const QString& prompt, int style, const QString& title)
     } else {
         box.setStandardButtons(QMessageBox::Ok);
     }
+}
+
+// A save dialog that, when asked to, refuses a file in a folder that does not exist, and stays open
+// for another choice.
+class FileDialog : public QFileDialog {
+public:
+    using QFileDialog::QFileDialog;
+    bool folderMustExist = false;
+
+protected:
+    void accept() override {
+        const QStringList chosen = selectedFiles();
+        if (folderMustExist && !chosen.isEmpty()) {
+            const QFileInfo file(chosen.constFirst());
+            if (!file.isDir() && !file.absoluteDir().exists()) {
+                QMessageBox box(this);
+                styleMessageBox(box,
+                                QStringLiteral("%1\nThe folder %2 does not exist. Choose a folder that exists.")
+                                    .arg(file.fileName(), QDir::toNativeSeparators(file.absolutePath())),
+                                MsgStyle::Exclamation, windowTitle());
+                box.exec();
+                return;
+            }
+        }
+        QFileDialog::accept();
+    }
+};
+
+} // namespace
+
+int QtUiPort::runModal(QDialog& dialog) {
+    ++m_modalDepth;
+    const int result = dialog.exec();
+    if (--m_modalDepth == 0 && m_closeWaiting && m_main) {
+        // A closing asked for while the box was open: now that it has returned, and once the command
+        // that opened it has run to its end.
+        m_closeWaiting = false;
+        QMetaObject::invokeMethod(m_main.data(), &QWidget::close, Qt::QueuedConnection);
+    }
+    return result;
+}
+
+int QtUiPort::messageBox(const QString& prompt, int style, const QString& title) {
+    QMessageBox box(activeParent());
+    styleMessageBox(box, prompt, style, title);
     const bool hourglass = m_hourglass;
     setMousePointer(Pointer::Default);
-    const int answer = box.exec() == QMessageBox::Ok ? MsgStyle::AnswerOk : MsgStyle::AnswerCancel;
+    const int answer = runModal(box) == QMessageBox::Ok ? MsgStyle::AnswerOk : MsgStyle::AnswerCancel;
     if (hourglass)
         setMousePointer(Pointer::Hourglass);
     return answer;
@@ -63,8 +116,16 @@ QString QtUiPort::inputBox(const QString& prompt, const QString& title, const QS
     dialog.setObjectName(QStringLiteral("inputBox"));
     dialog.setWindowTitle(title.isEmpty() ? QStringLiteral("Quillory") : title);
     dialog.setLabelText(prompt);
+    for (QLabel* label : dialog.findChildren<QLabel*>())
+        label->setTextFormat(Qt::PlainText);
     dialog.setTextValue(defaultText);
-    return dialog.exec() == QDialog::Accepted ? dialog.textValue() : QString();
+    // Wide enough for the window manager to show the whole title beside the icon and the buttons.
+    // The dialog sizes itself to its contents, so the room goes to the text field.
+    QFont titleFont = dialog.font();
+    titleFont.setBold(true);
+    if (auto* field = dialog.findChild<QLineEdit*>())
+        field->setMinimumWidth(QFontMetrics(titleFont).horizontalAdvance(dialog.windowTitle()) + 100);
+    return runModal(dialog) == QDialog::Accepted ? dialog.textValue() : QString();
 }
 
 QString QtUiPort::qtFilter(const QString& filter) {
@@ -83,31 +144,32 @@ QString QtUiPort::qtFilter(const QString& filter) {
     return entries.join(QStringLiteral(";;"));
 }
 
-namespace {
-std::optional<QString> runFileDialog(QWidget* parent, const FileDialogRequest& request, bool save) {
-    QFileDialog dialog(parent, request.title, QDir::currentPath(), QtUiPort::qtFilter(request.filter));
+std::optional<QString> QtUiPort::runFileDialog(const FileDialogRequest& request, bool save) {
+    FileDialog dialog(activeParent(), request.title, QDir::currentPath(), qtFilter(request.filter));
     dialog.setObjectName(save ? QStringLiteral("saveDialog") : QStringLiteral("openDialog"));
+    // Our own dialog, so that a refused path keeps it open.
+    dialog.setOption(QFileDialog::DontUseNativeDialog);
     dialog.setAcceptMode(save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
     dialog.setFileMode(save ? QFileDialog::AnyFile : QFileDialog::ExistingFile);
     if (save && !(request.flags & 0x2))
         dialog.setOption(QFileDialog::DontConfirmOverwrite);
+    dialog.folderMustExist = save && (request.flags & 0x800);
     const QStringList filters = dialog.nameFilters();
     if (request.filterIndex >= 1 && request.filterIndex <= filters.size())
         dialog.selectNameFilter(filters[request.filterIndex - 1]);
     if (!request.initialName.isEmpty())
         dialog.selectFile(request.initialName);
-    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+    if (runModal(dialog) != QDialog::Accepted || dialog.selectedFiles().isEmpty())
         return std::nullopt;
     return dialog.selectedFiles().constFirst();
 }
-} // namespace
 
 std::optional<QString> QtUiPort::saveFileDialog(const FileDialogRequest& request) {
-    return runFileDialog(activeParent(), request, true);
+    return runFileDialog(request, true);
 }
 
 std::optional<QString> QtUiPort::openFileDialog(const FileDialogRequest& request) {
-    return runFileDialog(activeParent(), request, false);
+    return runFileDialog(request, false);
 }
 
 void QtUiPort::yield() {
@@ -137,7 +199,9 @@ void QtUiPort::showHelp(const QString& file, int) {
     }
     m_help->show();
     m_help->raise();
-    m_help->showFile(QDir::current().absoluteFilePath(file));
+    const QString why = m_help->showFile(QDir::current().absoluteFilePath(file));
+    if (!why.isEmpty())
+        messageBox(why, MsgStyle::Exclamation, m_help->windowTitle());
 }
 
 void QtUiPort::setTimerInterval(int milliseconds) {
@@ -147,6 +211,17 @@ void QtUiPort::setTimerInterval(int milliseconds) {
 MainView* QtUiPort::ensureMain() {
     if (!m_main) {
         m_main = new MainView(*m_program);
+        m_main->mayClose = [this] {
+            if (m_modalDepth == 0)
+                return true;
+            m_closeWaiting = true;
+            return false;
+        };
+        // The help window has no closing of its own in the logic; it goes with the main window.
+        QObject::connect(m_main, &MainView::closed, [this] {
+            if (m_help)
+                m_help->close();
+        });
         m_main->adjustSize();
         centreOnScreen(m_main);
         m_timer.start();
@@ -163,6 +238,7 @@ void QtUiPort::showWindow(Window window) {
             centreOnScreen(m_splash);
         }
         m_splash->show();
+        waitUntilPainted(m_splash);
         break;
     case Window::Main: {
         MainView* main = ensureMain();
@@ -247,8 +323,19 @@ void QtUiPort::closeWindow(Window window) {
     }
     if (target)
         target->close();
-    if (window == Window::Main && m_help)
-        m_help->close();
+}
+
+void QtUiPort::waitUntilPainted(const QPointer<SplashView>& splash) {
+    // The window manager maps the window, then it is exposed and painted: a single yield returns
+    // before that, and loading would then keep an empty rectangle on the screen.
+    const QDeadlineTimer enough(200);
+    while (splash && !splash->painted() && !enough.hasExpired()) {
+        QEventLoop wait;
+        QTimer::singleShot(5, &wait, &QEventLoop::quit);
+        wait.exec(QEventLoop::ExcludeUserInputEvents);
+    }
+    // Sends the drawing on to the display.
+    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
 }
 
 bool QtUiPort::isWindowOpen(Window window) const {

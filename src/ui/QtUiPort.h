@@ -18,6 +18,8 @@ public:
     ~QtUiPort() override;
     void setProgram(Program* program) { m_program = program; }
     MainView* mainView() const { return m_main; }
+    // One tick of the main window's timer, as the timer delivers it.
+    void tick();
 
     int messageBox(const QString& prompt, int style, const QString& title) override;
     QString inputBox(const QString& prompt, const QString& title, const QString& defaultText) override;
@@ -40,6 +42,10 @@ public:
 
 private:
     QWidget* activeParent() const;
+    // Every modal box and dialog runs here, so that a closing of the main window waits for it.
+    int runModal(QDialog& dialog);
+    std::optional<QString> runFileDialog(const FileDialogRequest& request, bool save);
+    static void waitUntilPainted(const QPointer<SplashView>& splash);
     MainView* ensureMain();
     QPointer<ListManagerView>& listView(Window window);
     ListManager& listManager(Window window);
@@ -55,4 +61,6 @@ private:
     QPointer<FilteringView> m_filtering;
     QTimer m_timer;
     bool m_hourglass = false;
+    int m_modalDepth = 0;
+    bool m_closeWaiting = false;
 };

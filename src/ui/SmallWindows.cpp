@@ -6,7 +6,6 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QLabel>
-#include <QMessageBox>
 #include <QPushButton>
 #include <QTextBrowser>
 #include <QVBoxLayout>
@@ -27,12 +26,19 @@ SplashView::SplashView() {
     setFixedSize(px(4635), px(1575));
     setAccessibleName(QStringLiteral("Quillory is loading"));
     setAutoFillBackground(true);
-    setStyleSheet(QStringLiteral("SplashView { border: 2px solid #808080; }"));
+    setFrameStyle(QFrame::Box | QFrame::Plain);
+    setLineWidth(2);
+    setTextColour(this, Colour::Grey); // the border; every label has its own colour
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(centredLabel(this, QStringLiteral("Quillory"), sansFont(13.5, true, true), Colour::Purple));
     layout->addWidget(centredLabel(this, QStringLiteral("32-bit E-mail Signature/Tagline Manager"),
                                    sansFont(9.75, true), Colour::Teal));
     layout->addWidget(centredLabel(this, QStringLiteral("Loading ...."), sansFont(9.75, true), Colour::Navy));
+}
+
+void SplashView::paintEvent(QPaintEvent* event) {
+    QFrame::paintEvent(event);
+    m_painted = true;
 }
 
 AboutView::AboutView() {
@@ -49,6 +55,7 @@ AboutView::AboutView() {
     auto* version =
         centredLabel(this, QStringLiteral("32-bit E-mail Signature Manager     v1.13"), sansFont(9.75), Colour::Teal);
     version->setObjectName(QStringLiteral("Label2"));
+    version->setAccessibleDescription(QStringLiteral("Version"));
     version->setGeometry(0, 50, width(), 22);
 
     auto* notice = new QLabel(this);
@@ -64,7 +71,7 @@ AboutView::AboutView() {
         "LICENSE file has the full text."));
     notice->setFont(sansFont(8));
     notice->setGeometry(12, 80, width() - 24, 150);
-    notice->setAccessibleName(QStringLiteral("Legal notice"));
+    notice->setAccessibleDescription(QStringLiteral("Legal notice"));
 
     auto* image = new QLabel(this);
     image->setObjectName(QStringLiteral("Image1"));
@@ -95,17 +102,15 @@ HelpView::HelpView() : m_browser(new QTextBrowser(this)) {
     layout->addWidget(m_browser);
 }
 
-void HelpView::showFile(const QString& path) {
+QString HelpView::showFile(const QString& path) {
     const QFileInfo info(path);
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly)) {
         m_browser->setPlainText(QStringLiteral("The help file %1 could not be opened.").arg(info.absoluteFilePath()));
-        QMessageBox::warning(
-            this, QStringLiteral("Quillory Help"),
-            QStringLiteral("Cannot find the help file %1 in %2.\n\n%3")
-                .arg(info.fileName(), QDir::toNativeSeparators(info.absolutePath()), file.errorString()));
-        return;
+        return QStringLiteral("Cannot find the help file %1 in %2.\n\n%3")
+            .arg(info.fileName(), QDir::toNativeSeparators(info.absolutePath()), file.errorString());
     }
     m_browser->setSearchPaths({info.absolutePath()});
     m_browser->setHtml(QString::fromUtf8(file.readAll()));
+    return {};
 }

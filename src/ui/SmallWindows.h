@@ -1,14 +1,23 @@
 #pragma once
 
 #include <QDialog>
+#include <QFrame>
 #include <QWidget>
 
 class QTextBrowser;
 
 // The splash shown while the main window loads.
-class SplashView : public QWidget {
+class SplashView : public QFrame {
 public:
     SplashView();
+    // Whether it has been drawn at least once since it was shown.
+    bool painted() const { return m_painted; }
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    bool m_painted = false;
 };
 
 class AboutView : public QDialog {
@@ -20,7 +29,8 @@ public:
 class HelpView : public QWidget {
 public:
     HelpView();
-    void showFile(const QString& path);
+    // Returns why the file could not be shown, or nothing.
+    QString showFile(const QString& path);
 
 private:
     QTextBrowser* m_browser;

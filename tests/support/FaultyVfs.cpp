@@ -70,7 +70,13 @@ const sqlite3_io_methods methods = {1,
                                     checkReservedLock,
                                     fileControl,
                                     sectorSize,
-                                    deviceCharacteristics};
+                                    deviceCharacteristics,
+                                    nullptr,
+                                    nullptr,
+                                    nullptr,
+                                    nullptr,
+                                    nullptr,
+                                    nullptr};
 
 int open(sqlite3_vfs*, const char* name, sqlite3_file* f, int flags, int* outFlags) {
     f->pMethods = nullptr;
