@@ -189,7 +189,7 @@ TEST_F(Search, AFirstRewriteMergesIntoAnExistingTaglineAndTheRunGoesOn) {
     makeStore({"My dog and your dog", "My cat and your dog", "Hot dog", "dog days"});
     startUp();
     QStringList seenDuringMessage;
-    ui.onMessage = [&] {
+    ui.onMessage = [&](const QString&) {
         if (seenDuringMessage.isEmpty())
             seenDuringMessage = committed();
     };
@@ -244,7 +244,7 @@ TEST_F(Search, AWholeStoreShownDuringTheDuplicateMessageStillEndsTheRun) {
     // A timer tick's recovery may set the whole store on show while DoUpdate's message is up.
     makeStore({"Dog one", "a dog", "a hotdog", "b dog dog", "zz"});
     startUp();
-    ui.onMessage = [this] {
+    ui.onMessage = [this](const QString&) {
         ui.onMessage = nullptr;
         program->store()->setRecordSource("Query");
         program->store()->Refresh();

@@ -104,6 +104,8 @@ void ListManager::Add() {
 void ListManager::Choose(int index) {
     m_selected = index >= 0 && index < m_entries.size() ? index : -1;
     m_removeEnabled = m_selected >= 0;
+    if (!hasPanel())
+        return;
     if (m_selected >= 0)
         panel() = m_entries[m_selected];
     else
@@ -112,7 +114,7 @@ void ListManager::Choose(int index) {
 
 void ListManager::Remove() {
     if (m_selected >= 0) {
-        if (m_entries[m_selected] == panel())
+        if (hasPanel() && m_entries[m_selected] == panel())
             panel() = m_config.notChosen;
         m_entries.removeAt(m_selected);
         m_selected = -1;
@@ -126,7 +128,8 @@ void ListManager::Clear() {
     m_entries.clear();
     m_selected = -1;
     m_removeEnabled = false;
-    panel() = m_config.notChosen;
+    if (hasPanel())
+        panel() = m_config.notChosen;
 }
 
 void ListManager::Exit() {
@@ -137,7 +140,7 @@ void ListManager::Exit() {
                         MsgStyle::Exclamation, m_config.caption);
         return;
     }
-    if (m_entries.isEmpty())
+    if (hasPanel() && m_entries.isEmpty())
         panel() = m_config.notChosen;
     m_ui.closeWindow(m_config.window);
 }

@@ -22,10 +22,11 @@ Program::Program(Dependencies d)
       m_compaction(m_state, m_ui, m_clock, m_session, m_settings, m_appFolder,
                    {[this] { m_ui.closeWindow(Window::Main); }, [this] { LoadMainWindow(); },
                     [this] { m_ui.showWindow(Window::Main); }}),
-      m_importer(m_state, m_ui, m_session, m_appFolder), m_commands(makeCommandTable()) {}
+      m_importer(m_state, m_ui, m_session, m_appFolder),
+      m_filters(m_state, m_ui, m_appFolder, [this] { m_modes.RememberStatic(); }),
+      m_purge(m_state, m_ui, m_appFolder, m_session, m_modes), m_commands(makeCommandTable()) {}
 
 std::vector<Program::Command> Program::makeCommandTable() {
-    auto nothingYet = [] {};
     return {
         {"Save", "mnuSaveAs", [this] { m_writer.Save(); }},
         {"Generate", "mnuGenerateTagline", [this] { m_writer.GenerateTagline(); }},
@@ -41,9 +42,9 @@ std::vector<Program::Command> Program::makeCommandTable() {
         {"Find", "mnuSearchTaglines", [this] { m_search.SearchTaglines(); }},
         {"Replace", "mnuReplace", [this] { m_search.ReplaceText(); }},
         {"AllTags", "mnuAllTaglines", [this] { m_editing.AllTaglines(); }},
-        {"AddFilter", "mnuAddFilter", nothingYet},
-        {"Edit", "mnuEditFilters", nothingYet},
-        {"Filter", "mnuFilter", nothingYet},
+        {"AddFilter", "mnuAddFilter", [this] { m_filters.AddFilter(); }},
+        {"Edit", "mnuEditFilters", [this] { m_filters.EditFilters(); }},
+        {"Filter", "mnuFilter", [this] { m_purge.FilterTaglines(); }},
         {"Import", "mnuImport", [this] { m_importer.Import(); }},
         {"Compact", "mnuCompact",
          [this] {

@@ -6,6 +6,8 @@
 #include "base/Settings.h"
 #include "base/UiPort.h"
 #include "editing/Editing.h"
+#include "filters/FilterManager.h"
+#include "filters/Purge.h"
 #include "import/Importer.h"
 #include "lists/ListManager.h"
 #include "search/SearchReplace.h"
@@ -53,6 +55,8 @@ public:
     Exporter& exporter() { return m_exporter; }
     Compaction& compaction() { return m_compaction; }
     Importer& importer() { return m_importer; }
+    FilterManager& filters() { return m_filters; }
+    Purge& purge() { return m_purge; }
 
     // Start-up and shut-down.
     void StartUp();
@@ -115,6 +119,8 @@ private:
     Exporter m_exporter;
     Compaction m_compaction;
     Importer m_importer;
+    FilterManager m_filters;
+    Purge m_purge;
     std::vector<Command> m_commands;
     bool m_closing = false;
 };

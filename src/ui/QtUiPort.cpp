@@ -255,6 +255,8 @@ void QtUiPort::showWindow(Window window) {
         main->render();
         if (m_program->state().window.minimized)
             main->showMinimized();
+        else if (main->isMinimized())
+            main->showNormal();
         else
             main->show();
         break;
@@ -269,11 +271,11 @@ void QtUiPort::showWindow(Window window) {
         m_about->activateWindow();
         break;
     case Window::Names:
-    case Window::Email: {
+    case Window::Email:
+    case Window::Filters: {
         QPointer<ListManagerView>& view = listView(window);
         if (!view) {
-            ListManager& manager = window == Window::Names ? m_program->names() : m_program->emails();
-            view = new ListManagerView(manager, [this] { render(); });
+            view = new ListManagerView(listManager(window), [this] { render(); });
             centreOnScreen(view);
         }
         view->show();
@@ -297,13 +299,28 @@ void QtUiPort::showWindow(Window window) {
         m_import->raise();
         m_import->activateWindow();
         break;
+    case Window::Filtering:
+        if (!m_filtering) {
+            m_filtering = new FilteringView(m_program->purge());
+            centreOnScreen(m_filtering);
+        }
+        m_filtering->show();
+        m_filtering->raise();
+        m_filtering->activateWindow();
+        break;
     default:
         break;
     }
 }
 
 QPointer<ListManagerView>& QtUiPort::listView(Window window) {
-    return window == Window::Names ? m_names : m_emails;
+    return window == Window::Names ? m_names : window == Window::Email ? m_emails : m_filters;
+}
+
+ListManager& QtUiPort::listManager(Window window) {
+    return window == Window::Names   ? m_program->names()
+           : window == Window::Email ? m_program->emails()
+                                     : m_program->filters().window();
 }
 
 void QtUiPort::closeWindow(Window window) {
@@ -311,7 +328,12 @@ void QtUiPort::closeWindow(Window window) {
     switch (window) {
     case Window::Names:
     case Window::Email:
+    case Window::Filters:
         target = listView(window);
+        break;
+    case Window::Filtering:
+        if (m_filtering)
+            m_filtering->finish();
         break;
     case Window::Splash:
         target = m_splash;
@@ -369,6 +391,10 @@ bool QtUiPort::isWindowOpen(Window window) const {
         return m_compact && m_compact->isVisible();
     case Window::Import:
         return m_import && m_import->isVisible();
+    case Window::Filters:
+        return m_filters && m_filters->isVisible();
+    case Window::Filtering:
+        return m_filtering && m_filtering->isVisible();
     default:
         return false;
     }
@@ -406,4 +432,6 @@ void QtUiPort::render() {
         m_compact->render();
     if (m_import)
         m_import->render();
+    if (m_filtering)
+        m_filtering->render();
 }

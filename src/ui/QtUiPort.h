@@ -1,6 +1,7 @@
 #pragma once
 
 #include "CompactView.h"
+#include "FilteringView.h"
 #include "ImportView.h"
 #include "ListManagerView.h"
 #include "MainView.h"
@@ -51,6 +52,7 @@ private:
     static void waitUntilPainted(const QPointer<SplashView>& splash);
     MainView* ensureMain();
     QPointer<ListManagerView>& listView(Window window);
+    ListManager& listManager(Window window);
 
     Program* m_program = nullptr;
     QPointer<MainView> m_main;
@@ -60,6 +62,8 @@ private:
     QPointer<ListManagerView> m_names;
     QPointer<ListManagerView> m_emails;
     QPointer<CompactView> m_compact;
+    QPointer<ListManagerView> m_filters;
+    QPointer<FilteringView> m_filtering;
     QTimer m_timer;
     bool m_hourglass = false;
     int m_modalDepth = 0;

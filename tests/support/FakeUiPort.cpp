@@ -3,7 +3,7 @@
 int FakeUiPort::messageBox(const QString& prompt, int style, const QString& title) {
     messages.push_back({prompt, style, title});
     if (onMessage)
-        onMessage();
+        onMessage(title);
     if (messageAnswers.empty())
         return MsgStyle::AnswerOk;
     const int answer = messageAnswers.front();

@@ -18,12 +18,12 @@ public:
     };
 
     // Scripts.
-    std::deque<int> messageAnswers;                 // default: OK
-    std::deque<QString> inputAnswers;               // default: the empty text (Cancel)
-    std::deque<std::optional<QString>> fileAnswers; // default: Cancel
-    std::function<void()> onYield;                  // runs inside every yield, as a waiting timer tick would
-    std::function<void()> onCloseMain;              // the main window's closing steps
-    std::function<void()> onMessage;                // runs while a message box shows, as a timer tick may
+    std::deque<int> messageAnswers;                      // default: OK
+    std::deque<QString> inputAnswers;                    // default: the empty text (Cancel)
+    std::deque<std::optional<QString>> fileAnswers;      // default: Cancel
+    std::function<void()> onYield;                       // runs inside every yield, as a waiting timer tick would
+    std::function<void()> onCloseMain;                   // the main window's closing steps
+    std::function<void(const QString& title)> onMessage; // runs while a message box is up
 
     // Records.
     std::vector<Message> messages;
