@@ -9,5 +9,5 @@ ctest --test-dir build --output-on-failure -j"$(nproc)"
 launcher=()
 command -v ccache >/dev/null && launcher=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccache)
 cmake -S . -B build-asan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQUILLORY_SANITIZE=ON "${launcher[@]}" >/dev/null
-cmake --build build-asan --target logic_tests model_tests ui_tests -j"$(nproc)" >/dev/null
+cmake --build build-asan --target logic_tests model_tests ui_tests transfer_ui_tests import_view_tests filters_ui_tests -j"$(nproc)" >/dev/null
 ctest --test-dir build-asan --output-on-failure -j"$(nproc)"

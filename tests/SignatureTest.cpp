@@ -358,8 +358,9 @@ TEST_F(Signature, DateAndTimeLeaveNoTraceOfTheZoneInAnyLocale) {
         SCOPED_TRACE(c.locale);
         program->writer().setLocale(QLocale(c.locale));
         const QString text = program->writer().dateTimeText();
-        if (c.exact)
+        if (c.exact) {
             EXPECT_EQ(text, c.exact);
+        }
         for (const char* trace : {"(", ")", "[", "]", "B", "t", "UTC", "  "})
             EXPECT_FALSE(text.contains(trace)) << text.toStdString() << " holds " << trace;
         EXPECT_EQ(text, text.trimmed());
