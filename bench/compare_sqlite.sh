@@ -4,7 +4,8 @@
 # Needs the corpora and the adds/deletes scripts that store_bench makes beside itself, and the sqlite3 shell.
 set -euo pipefail
 dir=${1:-build/bench}
-ms() { local s e; s=$(date +%s%N); "$@" >/dev/null; e=$(date +%s%N); echo $(((e - s) / 1000000)); }
+# Output goes through a pipe: GNU grep stops at the first match when it writes to /dev/null, even with -c.
+ms() { local s e; s=$(date +%s%N); "$@" | cat >/dev/null; e=$(date +%s%N); echo $(((e - s) / 1000000)); }
 copy=$(mktemp --suffix=.mdb)
 trap 'rm -f "$copy"' EXIT
 for n in 100000 1000000; do

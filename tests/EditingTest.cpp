@@ -1,4 +1,8 @@
+#include "FaultyVfs.h"
 #include "Fixture.h"
+#include "store/SqliteTaglineStore.h"
+
+#include <sqlite3.h>
 
 #include <QFile>
 
@@ -178,7 +182,7 @@ TEST_F(Editing, UpdateInRandomModeStoresTheEditAndPicksAgain) {
     EXPECT_EQ(program->store()->Tagline(), "t10");
     program->store()->setAbsolutePosition(6);
     EXPECT_EQ(program->store()->Tagline(), "t6, better");
-    EXPECT_TRUE(readFile("SIGNATURE.SIG").endsWith("t10\r\n"));
+    EXPECT_TRUE(readFile("SIGNATURE.SIG").endsWith("t10\n"));
 }
 
 TEST_F(Editing, RefreshShowsWhatAnotherCopyOfTheProgramAdded) {
@@ -259,6 +263,72 @@ TEST_F(Editing, ASearchEmptiedByDeletionsIsNotSeededAndAddStillAsks) {
     program->menuClicked("mnuAddTagline");
     EXPECT_EQ(ui.inputPrompts.size(), 1);
     EXPECT_TRUE(ui.messages.empty());
+}
+
+TEST_F(Editing, AWriteTheDiskOrALockRefusesIsToldOnceAndTheTypedTextStays) {
+    const struct {
+        const char* what;
+        FaultyVfs::Fault fault;
+        bool lock;
+        const char* told;
+    } cases[] = {{"a full disk", FaultyVfs::Fault::DiskFull, false, "full"},
+                 {"another copy's lock", FaultyVfs::Fault::None, true, "lock"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        makeStore({"first", "second"});
+        FixedClock clock;
+        ScriptedRandom random;
+        FakeUiPort port;
+        auto p = std::make_unique<Program>(Program::Dependencies{
+            port, clock, random, dir.path(), [](const QString& name) -> std::unique_ptr<TaglineStore> {
+                auto store = SqliteTaglineStore::open(name, FaultyVfs::name());
+                store->setBusyTimeout(50);
+                return store;
+            }});
+        port.onCloseMain = [&] { p->MainWindowClosing(); };
+        p->StartUp();
+        sqlite3* other = nullptr;
+        if (c.lock) {
+            sqlite3_open(path("tags.mdb").toUtf8().constData(), &other);
+            sqlite3_exec(other, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr);
+        }
+        FaultyVfs::set(c.fault);
+        port.inputAnswers = {"typed with care"};
+        p->menuClicked("mnuAddTagline");
+        FaultyVfs::set(FaultyVfs::Fault::None);
+        if (other) {
+            sqlite3_exec(other, "ROLLBACK", nullptr, nullptr, nullptr);
+            sqlite3_close(other);
+        }
+        ASSERT_EQ(port.messages.size(), 1u);
+        EXPECT_EQ(port.messages[0].style, MsgStyle::Exclamation);
+        EXPECT_TRUE(port.messages[0].text.contains(c.told, Qt::CaseInsensitive)) << port.messages[0].text.toStdString();
+        EXPECT_EQ(p->store()->fieldText(), "typed with care") << "the text waits in the box";
+
+        p->menuClicked("mnuUpdateTaglines"); // the disk is back: the same text is saved now
+        auto check = SqliteTaglineStore::open(path("tags.mdb"));
+        check->setRecordSource("SELECT * FROM Query  WHERE Tagline Like '*typed with care*'");
+        check->Refresh();
+        EXPECT_EQ(check->RecordCount(), 1);
+        p.reset();
+    }
+}
+
+TEST_F(Editing, AStoreThatCanOnlyBeReadIsToldOnceAtOpening) {
+    FixedClock clock;
+    ScriptedRandom random;
+    FakeUiPort port;
+    FaultyVfs::set(FaultyVfs::Fault::ReadOnly);
+    auto p = std::make_unique<Program>(Program::Dependencies{
+        port, clock, random, dir.path(), [](const QString& name) -> std::unique_ptr<TaglineStore> {
+            return SqliteTaglineStore::open(name, FaultyVfs::name());
+        }});
+    p->StartUp();
+    FaultyVfs::set(FaultyVfs::Fault::None);
+    ASSERT_EQ(port.messages.size(), 1u);
+    EXPECT_EQ(port.messages[0].style, MsgStyle::Exclamation);
+    EXPECT_TRUE(port.messages[0].text.contains(path("tags.mdb"))) << port.messages[0].text.toStdString();
+    EXPECT_EQ(p->state().panel(3), "Total Taglines: 3 ");
 }
 
 } // namespace

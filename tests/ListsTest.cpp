@@ -84,7 +84,7 @@ TEST_F(Lists, ChoosingTheEmptyEntryLeavesTheNameEmptyInTheSignature) {
     program->Names();
     names().Choose(0);
     program->writer().GenerateTagline();
-    EXPECT_TRUE(readFile("SIGNATURE.SIG").startsWith("\r\n     \r\nYour E-mail Address\r\n"));
+    EXPECT_TRUE(readFile("SIGNATURE.SIG").startsWith("\n     \nYour E-mail Address\n"));
 }
 
 TEST_F(Lists, ClearThenExitWritesAnEmptyFileAndCloses) {
@@ -137,6 +137,21 @@ TEST_F(Lists, AFileThatCannotBeWrittenIsReportedAndTheWindowStays) {
     EXPECT_TRUE(ui.isWindowOpen(Window::Names));
     EXPECT_EQ(names().entries(), QStringList({"new", "old"}));
     EXPECT_EQ(readFile("Names.dat"), crlf({"old"}));
+}
+
+TEST_F(Lists, AListFileThatIsNotOneIsRefusedAndTold) {
+    for (const ListConfig* config : {&namesConfig(), &emailConfig()}) {
+        SCOPED_TRACE(config->fileName.toStdString());
+        writeFile(config->fileName, QByteArray(2 * 1024 * 1024, 'x'));
+        ui.messages.clear();
+        ListManager& list = config->window == Window::Names ? program->names() : program->emails();
+        list.Load();
+        ASSERT_EQ(ui.messages.size(), 1u);
+        EXPECT_EQ(ui.messages[0].style, MsgStyle::Exclamation);
+        EXPECT_TRUE(ui.messages[0].text.contains(path(config->fileName))) << ui.messages[0].text.toStdString();
+        EXPECT_TRUE(ui.messages[0].text.contains("larger than")) << ui.messages[0].text.toStdString();
+        EXPECT_TRUE(list.entries().isEmpty());
+    }
 }
 
 TEST_F(Lists, ManagersCloseWithTheMainWindow) {

@@ -18,6 +18,7 @@
 #include <QMessageBox>
 #include <QPushButton>
 #include <QScreen>
+#include <QTableView>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
@@ -171,7 +172,7 @@ private slots:
     void toolbarButtonReachesItsOperation() {
         QFile::remove(path("SIGNATURE.SIG"));
         button("Generate")->trigger();
-        QCOMPARE(read("SIGNATURE.SIG"), crlf({"", "Your Name     ", "Your E-mail Address", "first"}));
+        QCOMPARE(read("SIGNATURE.SIG"), lf({"", "Your Name     ", "Your E-mail Address", "first"}));
     }
 
     void menuItemReachesItsOperation() {
@@ -206,6 +207,40 @@ private slots:
         QCOMPARE(view()->findChild<QLineEdit*>("txtTagline")->text(), QStringLiteral("first"));
     }
 
+    void searchTypedIntoTheInputBoxNarrowsTheGridAndIsOfferedAgain() {
+        whenModal<QInputDialog>([](QInputDialog* dialog) {
+            QCOMPARE(dialog->windowTitle(), QStringLiteral("Search the Tagline database"));
+            QCOMPARE(dialog->labelText(), QStringLiteral("Enter the text you wish to find.  All Taglines containing "
+                                                         "the entered text will be displayed, regardless of case.  "
+                                                         "Wildcards (* or ?) may alse be used."));
+            auto* edit = dialog->findChild<QLineEdit*>();
+            QVERIFY(edit);
+            QTest::keyClicks(edit, "F*t");
+            QTest::keyClick(edit, Qt::Key_Return);
+        });
+        QVERIFY(!button("AllTags")->isVisible());
+        button("Find")->trigger();
+        auto* panel4 = view()->findChild<QLabel*>("panel4");
+        QVERIFY(panel4->isVisible());
+        QCOMPARE(panel4->text(), QStringLiteral("Search Total: 3 "));
+        QCOMPARE(view()->findChild<QLabel*>("panel3")->text(), QStringLiteral("Total Taglines: 5 "));
+        QCOMPARE(view()->findChild<QLineEdit*>("txtTagline")->text(), QStringLiteral("fifth"));
+        QCOMPARE(view()->findChild<QTableView*>("DBGrid1")->model()->rowCount(), 4); // and the row for adding
+        QVERIFY(button("AllTags")->isVisible());
+        QVERIFY(item("mnuAllTaglines")->isEnabled());
+
+        // The menu item offers the last text; Escape leaves the result on show.
+        whenModal<QInputDialog>([](QInputDialog* dialog) {
+            QCOMPARE(dialog->textValue(), QStringLiteral("F*t"));
+            QTest::keyClick(dialog->findChild<QLineEdit*>(), Qt::Key_Escape);
+        });
+        item("mnuSearchTaglines")->trigger();
+        QCOMPARE(panel4->text(), QStringLiteral("Search Total: 3 "));
+        button("AllTags")->trigger();
+        QVERIFY(!panel4->isVisible());
+        QCOMPARE(view()->findChild<QTableView*>("DBGrid1")->model()->rowCount(), 6);
+    }
+
     void namesManagerChoiceReachesPanelAndSignature() {
         button("Name")->trigger();
         QWidget* names = shownWindow("frmNames");
@@ -227,7 +262,7 @@ private slots:
         QTRY_VERIFY(!names->isVisible());
         QCOMPARE(read("Names.dat"), crlf({"", "Grace Hopper"}));
         button("Generate")->trigger();
-        QVERIFY(read("SIGNATURE.SIG").startsWith("\r\nGrace Hopper     \r\n"));
+        QVERIFY(read("SIGNATURE.SIG").startsWith("\nGrace Hopper     \n"));
     }
 
     void randomButtonLightsItsTwinAndWritesTheFile() {
@@ -239,7 +274,7 @@ private slots:
         QVERIFY(!button("Random")->isVisible());
         QVERIFY(button("Static")->isVisible());
         // n = 5 and r = 0.99 give p = 4: the fifth tagline
-        QCOMPARE(read("SIGNATURE.SIG"), crlf({"", "Your Name     ", "Your E-mail Address", "fifth"}));
+        QCOMPARE(read("SIGNATURE.SIG"), lf({"", "Your Name     ", "Your E-mail Address", "fifth"}));
     }
 
     // The Save dialog refuses a path whose folder does not exist.

@@ -1,6 +1,9 @@
 #include "Fixture.h"
+#include "base/TextFile.h"
 
+#include <QDir>
 #include <QFile>
+#include <functional>
 
 namespace {
 
@@ -91,6 +94,157 @@ TEST_F(Settings, ReadingStopsAtAMissingOrBadLineKeepingWhatCameBefore) {
         EXPECT_EQ(port.messages.size(), 0u);
         EXPECT_TRUE(port.isWindowOpen(Window::Main));
         EXPECT_FALSE(port.isWindowOpen(Window::Splash));
+    }
+}
+
+// A sig.dat that is no settings file ends the loading as a bad line does, but the user is told
+// which file was not read and why; the start still shows the main window.
+TEST_F(Settings, ASettingsFileThatIsNotOneIsRefusedAndTold) {
+    const struct {
+        const char* why;
+        bool folder;
+        const char* reason;
+    } cases[] = {
+        {"a folder", true, "not a regular file"},
+        {"a 2 MB file", false, "larger than"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.why);
+        QDir(path("sig.dat")).removeRecursively();
+        QFile::remove(path("sig.dat"));
+        if (c.folder)
+            QDir(dir.path()).mkdir("sig.dat");
+        else
+            writeFile("sig.dat", QByteArray(2 * 1024 * 1024, 'x') + "\r\n");
+        FakeUiPort port;
+        auto p = newProgram(port);
+        p->StartUp();
+        ASSERT_EQ(port.messages.size(), 1u);
+        EXPECT_EQ(port.messages[0].style, MsgStyle::Exclamation);
+        EXPECT_TRUE(port.messages[0].text.contains(path("sig.dat"))) << port.messages[0].text.toStdString();
+        EXPECT_TRUE(port.messages[0].text.contains(c.reason)) << port.messages[0].text.toStdString();
+        EXPECT_EQ(p->state().window.panel[1], "") << "nothing was applied";
+        EXPECT_TRUE(port.isWindowOpen(Window::Main));
+        EXPECT_FALSE(port.isWindowOpen(Window::Splash));
+    }
+}
+
+// A pasted line break in a value would shift every later line of sig.dat for good. The list
+// managers turn it into a space, Save refuses such a path, and the writer itself never writes one
+// inside a value; whatever the route, sig.dat keeps its lines and reads back whole.
+TEST_F(Settings, ALineBreakInANameAddressOrPathNeverReachesTheFile) {
+    enum Field { Name, Address, Path };
+    const struct {
+        const char* why;
+        const char* lineBreak;
+    } breaks[] = {{"CR", "\r"}, {"LF", "\n"}, {"CR LF", "\r\n"}};
+    for (const auto& b : breaks) {
+        for (Field field : {Name, Address, Path}) {
+            for (bool throughTheWindows : {true, false}) {
+                SCOPED_TRACE(std::string(b.why) + " in " +
+                             (field == Name      ? "name"
+                              : field == Address ? "address"
+                                                 : "path") +
+                             (throughTheWindows ? ", typed" : ", set in the state"));
+                QFile::remove(path("sig.dat"));
+                QFile::remove(path("Names.dat"));
+                QFile::remove(path("Email.dat"));
+                FakeUiPort port;
+                auto p = newProgram(port);
+                port.onCloseMain = [&p] { p->MainWindowClosing(); };
+                p->StartUp();
+                const QString broken = QStringLiteral("Bob") + b.lineBreak + "bob.example";
+                const QString joined = QStringLiteral("Bob bob.example");
+                if (throughTheWindows && field == Path) {
+                    port.fileAnswers = {path(broken)};
+                    p->writer().Save();
+                    ASSERT_EQ(port.messages.size(), 1u);
+                    EXPECT_EQ(port.messages[0].style, MsgStyle::Exclamation);
+                    EXPECT_TRUE(port.messages[0].text.contains("line break")) << port.messages[0].text.toStdString();
+                    EXPECT_EQ(p->state().run.signaturePath, "SIGNATURE.SIG") << "the path is refused";
+                    EXPECT_FALSE(QFile::exists(path(broken)));
+                } else if (throughTheWindows) {
+                    ListManager& list = field == Name ? p->names() : p->emails();
+                    list.Open();
+                    list.textChanged(broken);
+                    list.Add();
+                    ASSERT_EQ(list.entries(), QStringList({"", joined})) << "after the file's empty entry";
+                    list.Choose(1);
+                    list.Exit();
+                    EXPECT_EQ(readFile(list.config().fileName), crlf({"", joined}));
+                } else if (field == Path) {
+                    p->state().run.signaturePath = broken;
+                } else {
+                    p->state().panel(field == Name ? 1 : 2) = broken;
+                }
+                p->settings().WriteSettings();
+                const QStringList lines = TextFile::parse(readFile("sig.dat"));
+                ASSERT_EQ(lines.size(), 13) << readFile("sig.dat").toStdString();
+
+                FakeUiPort otherUi;
+                auto other = newProgram(otherUi);
+                other->StartUp();
+                const MainState& s = other->state();
+                const bool pathTyped = throughTheWindows && field == Path;
+                EXPECT_EQ(s.window.panel[1], field == Name ? joined : "Your Name");
+                EXPECT_EQ(s.window.panel[2], field == Address ? joined : "Your E-mail Address");
+                EXPECT_EQ(s.run.signaturePath, field == Path && !pathTyped ? joined : "SIGNATURE.SIG");
+                EXPECT_TRUE(s.run.staticFlag);
+                EXPECT_EQ(s.window.delayBoxText, " 1 ");
+                EXPECT_EQ(s.window.lblElapsed, ":05");
+                EXPECT_TRUE(otherUi.messages.empty());
+            }
+        }
+    }
+}
+
+// Reading stops at a flag line it cannot read, and the lines after it never reach the state.
+// Closing must not write defaults over them: they go back as they were, unless the user has set
+// that value since; the line that failed is written from the state, so the next start reads on.
+TEST_F(Settings, ClosingKeepsTheLinesAfterOneThatCouldNotBeRead) {
+    const QStringList head = {"Ann", "ann@example.org", "ann.sig", " 3 ", "Disable Taglines"};
+    const struct {
+        const char* why;
+        QStringList flags; // lines 6 to 8
+        std::function<void(Program&)> meanwhile;
+        QStringList written; // lines 6 to 10 at closing
+    } cases[] = {
+        {"bad Network line", {"Yes", "True", "True"}, {}, {"False", "True", "True", " 7 ", "00:01:02"}},
+        {"bad Minimize line", {"True", "maybe", "True"}, {}, {"True", "False", "True", " 7 ", "00:01:02"}},
+        {"bad Date and Time line", {"False", "True", ""}, {}, {"False", "True", "False", " 7 ", "00:01:02"}},
+        {"the delay box took the focus and Random was pressed",
+         {"Yes", "True", "True"},
+         [](Program& p) {
+             p.taglineGotFocus();
+             p.toolbarClicked("Random");
+         },
+         {"False", "True", "True", " 7 ", "00:01:02"}},
+        {"the user chose a delay and toggled Date and Time",
+         {"Yes", "False", "True"},
+         [](Program& p) {
+             p.delayBoxChosen("3");
+             p.menuClicked("mnuDateTime");
+         },
+         {"False", "False", "True", "3", "00:01:02"}},
+        {"the user toggled Minimize at Startup, which writes at once",
+         {"Yes", "False", "False"},
+         [](Program& p) { p.menuClicked("mnuMinimize"); },
+         {"False", "True", "False", " 7 ", "00:01:02"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.why);
+        writeFile("sig.dat", crlf(head + c.flags + QStringList{" 7 ", "00:01:02"}));
+        FakeUiPort port;
+        auto p = newProgram(port);
+        port.onCloseMain = [&p] { p->MainWindowClosing(); };
+        p->StartUp();
+        if (c.meanwhile)
+            c.meanwhile(*p);
+        p->Exit();
+        const QStringList lines = TextFile::parse(readFile("sig.dat"));
+        ASSERT_EQ(lines.size(), 13);
+        EXPECT_EQ(lines.mid(5, 5), c.written);
+        EXPECT_EQ(lines.mid(0, 3), head.mid(0, 3));
     }
 }
 

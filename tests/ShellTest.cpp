@@ -1,4 +1,5 @@
 #include "Fixture.h"
+#include "store/SqliteTaglineStore.h"
 
 #include <QDir>
 #include <QFile>
@@ -49,7 +50,7 @@ TEST_F(Shell, EveryClosingRouteRunsTheEndOnce) {
             p->MainWindowClosing();
         EXPECT_FALSE(port.isWindowOpen(Window::Main));
         EXPECT_TRUE(readFile("sig.dat").endsWith("The program requires this specific order.\r\n"));
-        EXPECT_EQ(readFile("SIGNATURE.SIG"), crlf({"", "Your Name     ", "Your E-mail Address", "first"}));
+        EXPECT_EQ(readFile("SIGNATURE.SIG"), lf({"", "Your Name     ", "Your E-mail Address", "first"}));
     }
 }
 
@@ -59,8 +60,8 @@ TEST_F(Shell, TheEndWithoutACurrentRecordWritesTheFallbackAndStillSavesTheSettin
     program->store()->MoveNext(); // past the end: no current record
     program->state().panel(1) = "Changed";
     program->Exit();
-    EXPECT_EQ(readFile("SIGNATURE.SIG"), crlf({"", "Changed     ", "Your E-mail Address",
-                                               "Quillory: Handcrafted with only the finest source code."}));
+    EXPECT_EQ(readFile("SIGNATURE.SIG"), lf({"", "Changed     ", "Your E-mail Address",
+                                             "Quillory: Handcrafted with only the finest source code."}));
     EXPECT_TRUE(readFile("sig.dat").startsWith("Changed\r\n"));
     EXPECT_TRUE(ui.messages.empty());
 }
@@ -71,7 +72,7 @@ TEST_F(Shell, TheEndInDisableModeWritesBothFilesWithoutATagline) {
     program->store()->MoveLast();
     program->store()->MoveNext();
     program->Exit();
-    EXPECT_EQ(readFile("SIGNATURE.SIG"), crlf({"", "Your Name     ", "Your E-mail Address"}));
+    EXPECT_EQ(readFile("SIGNATURE.SIG"), lf({"", "Your Name     ", "Your E-mail Address"}));
     EXPECT_TRUE(readFile("sig.dat").contains("\r\nDisable Taglines\r\n"));
 }
 
@@ -97,7 +98,7 @@ TEST_F(Shell, TheEndTellsOfSettingsItCannotSave) {
     ASSERT_EQ(ui.messages.size(), 1u);
     EXPECT_EQ(ui.messages[0].style, MsgStyle::Exclamation);
     EXPECT_TRUE(ui.messages[0].text.contains(path("sig.dat"))) << ui.messages[0].text.toStdString();
-    EXPECT_EQ(readFile("SIGNATURE.SIG"), crlf({"", "Your Name     ", "Your E-mail Address", "first"}));
+    EXPECT_EQ(readFile("SIGNATURE.SIG"), lf({"", "Your Name     ", "Your E-mail Address", "first"}));
 }
 
 TEST_F(Shell, AStaleCountInSettingsNeitherStopsLoadingNorTellsAnything) {
@@ -180,6 +181,20 @@ TEST_F(Shell, HelpMakesTheProgramFolderCurrent) {
     QDir::setCurrent(QDir::tempPath());
     program->DoHelp();
     EXPECT_EQ(QDir::currentPath(), QDir(path(".")).canonicalPath());
+}
+
+TEST_F(Shell, ClosingStillWritesBothFilesWhenAnotherCopyDeletedTheEditedTagline) {
+    startUp();
+    program->store()->MoveFirst();
+    program->taglineEdited("first, edited here");
+    auto other = SqliteTaglineStore::open(path("tags.mdb"));
+    other->Refresh();
+    other->MoveFirst();
+    other->Delete();
+    QFile::remove(path("sig.dat"));
+    program->Exit();
+    EXPECT_TRUE(readFile("sig.dat").endsWith("The program requires this specific order.\r\n"));
+    EXPECT_TRUE(readFile("SIGNATURE.SIG").startsWith("\nYour Name     \n"));
 }
 
 } // namespace

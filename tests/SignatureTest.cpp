@@ -16,9 +16,9 @@ class Signature : public ProgramFixture {
 protected:
     QByteArray signature() const { return readFile("SIGNATURE.SIG"); }
     QByteArray expected(const QString& fourth) const {
-        return crlf({"", "Your Name     ", "Your E-mail Address", fourth});
+        return lf({"", "Your Name     ", "Your E-mail Address", fourth});
     }
-    QByteArray threeLines() const { return crlf({"", "Your Name     ", "Your E-mail Address"}); }
+    QByteArray threeLines() const { return lf({"", "Your Name     ", "Your E-mail Address"}); }
     void clearSignature() { QFile::remove(path("SIGNATURE.SIG")); }
     void withTaglines(int count) {
         QStringList taglines;
@@ -35,7 +35,42 @@ TEST_F(Signature, GenerateWritesTheFourLinesByteForByte) {
 
     program->state().panel(1) = "Name not chosen ";
     program->menuClicked("mnuGenerateTagline");
-    EXPECT_EQ(signature(), crlf({"", "Name not chosen      ", "Your E-mail Address", "first"}));
+    EXPECT_EQ(signature(), lf({"", "Name not chosen      ", "Your E-mail Address", "first"}));
+}
+
+// Mail programs here append the signature as it is, so a CR would show in every message; the
+// files only Quillory reads keep CR LF, and its readers take either line end.
+TEST_F(Signature, TheSignatureEndsLinesWithLfAndQuillorysOwnFilesWithCrLf) {
+    const struct {
+        const char* file;
+        QByteArray (*lineEnds)(const QStringList&);
+    } cases[] = {{"sig.dat", crlf}, {"Names.dat", crlf}, {"Email.dat", crlf}, {"sig.dat", lf}, {"Names.dat", lf}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.file) + (c.lineEnds == lf ? " read with LF" : " read with CR LF"));
+        writeFile("sig.dat", (std::string(c.file) == "sig.dat" ? c.lineEnds : crlf)(
+                                 {"Ann", "ann@example.org", "SIGNATURE.SIG", " 3 ", "Static Tagline", "False", "False",
+                                  "False", " 1 ", ":05"}));
+        writeFile("Names.dat", (std::string(c.file) == "Names.dat" ? c.lineEnds : crlf)({"Ann", "Bob"}));
+        writeFile("Email.dat", crlf({"ann@example.org"}));
+        FakeUiPort port;
+        auto p = newProgram(port);
+        port.onCloseMain = [&p] { p->MainWindowClosing(); };
+        p->StartUp();
+        EXPECT_EQ(p->state().window.panel[2], "ann@example.org");
+        EXPECT_EQ(p->state().window.lblElapsed, ":05");
+        p->Names();
+        EXPECT_EQ(p->names().entries(), QStringList({"Ann", "Bob"}));
+        p->names().Exit();
+        p->Email();
+        p->emails().Exit();
+        p->writer().GenerateTagline();
+        EXPECT_EQ(readFile("SIGNATURE.SIG"), lf({"", "Ann     ", "ann@example.org", "first"}));
+        p->Exit();
+        EXPECT_TRUE(readFile("SIGNATURE.SIG").contains("\n") && !readFile("SIGNATURE.SIG").contains('\r'));
+        const QByteArray own = readFile(c.file);
+        EXPECT_EQ(own.count("\n"), own.count("\r\n")) << own.toStdString();
+        EXPECT_TRUE(own.endsWith("\r\n"));
+    }
 }
 
 TEST_F(Signature, DateAndTimeFollowTheNameAndMidnightShowsOnlyTheDate) {
@@ -45,7 +80,7 @@ TEST_F(Signature, DateAndTimeFollowTheNameAndMidnightShowsOnlyTheDate) {
     const QString stamp = program->writer().dateTimeText();
     EXPECT_TRUE(stamp.startsWith(QLocale::system().toString(clock.time.date(), QLocale::ShortFormat) + " "));
     EXPECT_TRUE(stamp.contains("30")) << stamp.toStdString();
-    EXPECT_EQ(signature(), crlf({"", "Your Name     " + stamp, "Your E-mail Address", "first"}));
+    EXPECT_EQ(signature(), lf({"", "Your Name     " + stamp, "Your E-mail Address", "first"}));
 
     clock.time.setTime(QTime(0, 0));
     EXPECT_EQ(program->writer().dateTimeText(), QLocale::system().toString(clock.time.date(), QLocale::ShortFormat));
@@ -172,7 +207,7 @@ TEST_F(Signature, ModeStoredAsRandomIsEnteredAtStartUp) {
               crlf({"N", "E", "SIGNATURE.SIG", " 3 ", "Random Taglines", "False", "False", "False", " 1 ", ":05"}));
     startUp();
     EXPECT_TRUE(program->state().run.randomFlag);
-    EXPECT_TRUE(signature().endsWith(Fixed1.toUtf8() + "\r\n") || signature().endsWith(Fixed2.toUtf8() + "\r\n"));
+    EXPECT_TRUE(signature().endsWith(Fixed1.toUtf8() + "\n") || signature().endsWith(Fixed2.toUtf8() + "\n"));
 }
 
 // Ticks until the file is written, and returns how many ticks that took (0 when it never was).

@@ -79,6 +79,44 @@ TEST_F(StoreTest, OpeningNeverCreatesAndRefusesForeignFiles) {
     EXPECT_EQ(errorOf([&] { SqliteTaglineStore::open(file()); }), ErrorNo::NotAStore);
 }
 
+// The message that reaches the user names the file, and says so when it is damaged.
+TEST_F(StoreTest, AFileThatIsNoStoreIsNamedAndADamagedOneSaidToBe) {
+    const struct {
+        const char* why;
+        QByteArray bytes; // replaces the file's start
+        const char* said;
+    } cases[] = {
+        {"text", QByteArray("this is not a database at all, just some text that is long enough to be read"),
+         "is damaged"},
+        {"a header of zeros", QByteArray(100, '\0'), "is damaged"},
+        {"a schema page overwritten", QByteArray("SQLite format 3") + '\0' + QByteArray(1024, '\xA5'), "is damaged"},
+        {"another program's database", QByteArray(), "no table"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.why);
+        QFile::remove(file());
+        if (c.bytes.isEmpty()) {
+            sqlite3* db = nullptr;
+            ASSERT_EQ(sqlite3_open(QFile::encodeName(file()).constData(), &db), SQLITE_OK);
+            sqlite3_exec(db, "CREATE TABLE Other(x)", nullptr, nullptr, nullptr);
+            sqlite3_close(db);
+        } else {
+            SqliteTaglineStore::create(file(), {"a", "b"});
+            QFile f(file());
+            ASSERT_TRUE(f.open(QIODevice::ReadWrite));
+            f.write(c.bytes);
+        }
+        try {
+            SqliteTaglineStore::open(file());
+            ADD_FAILURE() << "opened";
+        } catch (const StoreError& error) {
+            EXPECT_EQ(error.number(), ErrorNo::NotAStore);
+            EXPECT_TRUE(error.text().contains(QFileInfo(file()).absoluteFilePath())) << error.text().toStdString();
+            EXPECT_TRUE(error.text().contains(c.said)) << error.text().toStdString();
+        }
+    }
+}
+
 TEST_F(StoreTest, MovesAndPositionsFollowTheRecordSet) {
     auto s = make({"a", "b", "c"});
     EXPECT_EQ(s->AbsolutePosition(), 0);

@@ -1,10 +1,33 @@
 #include "base/TextFile.h"
+#include "store/Pattern.h"
+#include "store/SqliteTaglineStore.h"
 
+#include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
+#include <csignal>
+#include <functional>
 #include <gtest/gtest.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 namespace {
+
+// Runs `body` in a forked child and gives its exit status; a child that hangs is ended after a
+// minute, so that a reader that waits for ever fails the test instead of stalling the suite.
+int inChild(const std::function<int()>& body) {
+    const pid_t child = fork();
+    if (child == 0) {
+        alarm(60);
+        _exit(body());
+    }
+    int status = 0;
+    if (child < 0 || waitpid(child, &status, 0) != child)
+        return -1;
+    return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+}
 
 class TextFileTest : public ::testing::Test {
 protected:
@@ -37,10 +60,56 @@ TEST_F(TextFileTest, EndsLinesAtCrLfCrAndLoneLf) {
     }
 }
 
+TEST_F(TextFileTest, DropsAByteOrderMarkOnlyAtTheStart) {
+    const struct {
+        QByteArray bytes;
+        QStringList lines;
+    } cases[] = {
+        {"\xEF\xBB\xBF"
+         "a\r\nb",
+         {"a", "b"}},
+        {"\xEF\xBB\xBF", {}},
+        {"\xEF\xBB\xBF\x93q\x94\r\n", {u"\u201Cq\u201D"_qs}}, // the first line's own bytes decide its encoding
+        {"a\xEF\xBB\xBF\r\n", {u"a\uFEFF"_qs}},
+    };
+    for (const auto& c : cases) {
+        put("f.txt", c.bytes);
+        EXPECT_EQ(TextFile::read(path("f.txt")).lines, c.lines) << c.bytes.toHex().toStdString();
+    }
+}
+
 TEST_F(TextFileTest, ReadsALineThatIsNotUtf8AsWindows1252) {
     put("f.txt", "caf\xc3\xa9\r\n\x93quoted\x94 caf\xe9\r\n");
     const auto result = TextFile::read(path("f.txt"));
     EXPECT_EQ(result.lines, QStringList({u"café"_qs, u"\u201Cquoted\u201D café"_qs}));
+}
+
+TEST_F(TextFileTest, OnlyTheByteOrderMarkThatStartsTheFileIsDropped) {
+    const struct {
+        QByteArray bytes;
+        QStringList lines;
+    } cases[] = {
+        {"\xEF\xBB\xBF"
+         "a\r\nb\r\n",
+         {"a", "b"}},
+        {"a\r\n\xEF\xBB\xBF"
+         "b\r\n",
+         {"a", u"\uFEFFb"_qs}},
+        {"\xEF\xBB\xBF\xEF\xBB\xBF"
+         "a\r\n",
+         {u"\uFEFFa"_qs}},
+        {"\xEF\xBB\xBF"
+         "caf\xe9\r\n\xEF\xBB\xBF"
+         "b",
+         {u"café"_qs, u"\uFEFFb"_qs}},
+    };
+    for (const auto& c : cases) {
+        put("f.txt", c.bytes);
+        EXPECT_EQ(TextFile::read(path("f.txt")).lines, c.lines) << c.bytes.toStdString();
+    }
+    const QStringList marked = {u"\uFEFFfirst"_qs, u"\uFEFFsecond"_qs};
+    ASSERT_TRUE(TextFile::write(path("f.txt"), marked));
+    EXPECT_EQ(TextFile::read(path("f.txt")).lines, marked) << "a written file reads back whole";
 }
 
 TEST_F(TextFileTest, MissingFileIsReportedAsMissing) {
@@ -72,6 +141,115 @@ TEST_F(TextFileTest, ReadOnlyFileAndMissingFolderAreNotWritten) {
     EXPECT_EQ(get("ro.txt"), QByteArray("keep\r\n"));
     EXPECT_FALSE(TextFile::write(path("no/such/folder.txt"), {"x"}));
     EXPECT_FALSE(TextFile::write(QString(), {"x"}));
+}
+
+// Text from the desktop can hold UTF-16 surrogates without their other half. Every way out of the
+// program (files, the store, search patterns) must carry them as U+FFFD: Qt's encoder writes "?",
+// which the store keeps for good and a pattern reads as "any character".
+TEST_F(TextFileTest, LoneSurrogatesBecomeReplacementCharactersNeverQuestionMarks) {
+    const QChar high(0xD800), low(0xDC00);
+    const struct {
+        const char* why;
+        QString text;
+        QString kept;
+    } cases[] = {
+        {"a high half alone", QString("a") + high + "b", u"a\uFFFDb"_qs},
+        {"a low half alone", QString(low), u"\uFFFD"_qs},
+        {"halves in the wrong order", QString("x") + low + high, u"x\uFFFD\uFFFD"_qs},
+        {"a high half at the end", QString("end") + high, u"end\uFFFD"_qs},
+        {"a proper pair stays", u"ok \U0001F600"_qs, u"ok \U0001F600"_qs},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.why);
+        EXPECT_FALSE(TextFile::toUtf8(c.text).contains('?'));
+
+        ASSERT_TRUE(TextFile::write(path("f.txt"), {c.text}));
+        EXPECT_EQ(TextFile::read(path("f.txt")).lines, QStringList{c.kept});
+
+        QFile::remove(path("tags.mdb"));
+        SqliteTaglineStore::create(path("tags.mdb"), {c.text});
+        auto store = SqliteTaglineStore::open(path("tags.mdb"));
+        store->Refresh();
+        store->AddNew();
+        store->setFieldText(QStringLiteral("added ") + c.text);
+        store->SaveRecord();
+        EXPECT_EQ(store->textAt(0), c.kept);
+        EXPECT_EQ(store->textAt(1), QStringLiteral("added ") + c.kept);
+
+        // A lone half in a pattern stands for itself, not for any character.
+        const Pattern pattern(c.text);
+        EXPECT_TRUE(pattern.matches(foldText(c.kept)));
+        QString other = c.kept;
+        other.replace(QChar::ReplacementCharacter, QLatin1Char('z'));
+        EXPECT_EQ(pattern.matches(foldText(other)), other == c.kept);
+    }
+}
+
+// A full disk, as a file size limit that only the forked child has: every write must report the
+// failure and leave the old file whole, whether the bytes fail in the first write or in a flush.
+TEST_F(TextFileTest, AWriteThatRunsOutOfRoomFailsAndKeepsTheOldFile) {
+    const struct {
+        const char* why;
+        qsizetype lineLength;
+        int lines;
+    } cases[] = {
+        {"a small file that fits in the write buffer", 100, 40},
+        {"a file larger than the write buffer", 1000, 200},
+        {"one line larger than the limit", 9000, 1},
+    };
+    constexpr rlim_t Limit = 2048;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.why);
+        const QByteArray old = "old line\r\n";
+        put("f.txt", old);
+        const QStringList lines(c.lines, QString(c.lineLength, QLatin1Char('x')));
+        const int status = inChild([&] {
+            std::signal(SIGXFSZ, SIG_IGN);
+            const rlimit limit{Limit, Limit};
+            setrlimit(RLIMIT_FSIZE, &limit);
+            QString why;
+            const bool written = TextFile::write(path("f.txt"), lines, &why);
+            return written ? 1 : why.isEmpty() ? 2 : 0;
+        });
+        EXPECT_EQ(status, 0) << "1: reported success, 2: no reason given";
+        EXPECT_TRUE(get("f.txt") == old) << "the file now holds " << get("f.txt").size() << " bytes";
+        EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), QStringList{"f.txt"}) << "no temporary file is left";
+    }
+}
+
+// A file that is not one of ours must never stall the start: pipes, devices and huge files are
+// refused with a reason, and a file at the size limit is still read.
+TEST_F(TextFileTest, ReadsOnlyRegularFilesOfAFittingSize) {
+    ASSERT_EQ(mkfifo(QFile::encodeName(path("fifo")).constData(), 0600), 0);
+    ASSERT_TRUE(QFile::link("/dev/zero", path("zero")));
+    ASSERT_TRUE(QDir(dir.path()).mkdir("folder"));
+    put("long line", QByteArray(10 * 1024 * 1024, 'x'));
+    put("one over", QByteArray(TextFile::LargestDataFile, 'x') + "\n");
+    put("at the limit", QByteArray(TextFile::LargestDataFile - 2, 'x') + "\r\n");
+    const struct {
+        const char* name;
+        bool ok;
+        const char* reason;
+    } cases[] = {
+        {"fifo", false, "not a regular file"},   {"zero", false, "not a regular file"},
+        {"folder", false, "not a regular file"}, {"long line", false, "larger than"},
+        {"one over", false, "larger than"},      {"at the limit", true, ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const int status = inChild([&] {
+            const auto result = TextFile::read(path(c.name));
+            if (!result.exists)
+                return 3;
+            if (result.ok != c.ok)
+                return 4;
+            if (!result.error.contains(c.reason))
+                return 5;
+            return result.ok && result.lines.size() != 1 ? 6 : 0;
+        });
+        EXPECT_EQ(status, 0) << "3: taken as missing, 4: read or refused wrongly, 5: another reason, 6: lines, "
+                                "142: hung";
+    }
 }
 
 } // namespace

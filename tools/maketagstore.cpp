@@ -14,7 +14,7 @@ int main(int argc, char* argv[]) {
     }
     QStringList taglines;
     if (argc > 2) {
-        const TextFile::ReadResult file = TextFile::read(QString::fromLocal8Bit(argv[2]));
+        const TextFile::ReadResult file = TextFile::read(QString::fromLocal8Bit(argv[2]), qint64(1) << 30);
         if (!file.ok) {
             std::fprintf(stderr, "maketagstore: %s\n", qPrintable(file.error));
             return 1;

@@ -48,6 +48,7 @@ struct WindowState {
     QString lblElapsed = QStringLiteral(":05");
     bool minimized = false;
     bool taglineFocused = false; // the user is in txtTagline
+    bool gridEnabled = true;     // DBGrid1 takes no input while an import runs
     int searchTotal = 0;
 };
 

@@ -4,11 +4,16 @@
 #include "StoreError.h"
 #include "TextFile.h"
 
+#include <algorithm>
+
 namespace {
 
 const QString SettingsFile = QStringLiteral("sig.dat");
 const QString True = QStringLiteral("True");
 const QString False = QStringLiteral("False");
+
+// Index of the delay line among the value lines.
+constexpr qsizetype DelayLine = 8;
 
 QString flag(bool on) {
     return on ? True : False;
@@ -47,19 +52,31 @@ void Settings::ReadSettings() {
         WriteDefaultSettings();
         file = TextFile::read(SettingsFile);
     }
+    // A file that is there but cannot be read (or is no settings file at all) is 53, unlike a bad line.
     if (!file.ok)
         throw StoreError(ErrorNo::FileNotFound, file.error);
 
     // Each line takes effect as soon as it is read, so a file that stops early keeps what came before.
+    m_unread.clear();
     int index = 0;
     auto next = [&]() -> const QString& {
         if (index >= file.lines.size())
             throw StoreError(ErrorNo::InputPastEnd);
         return file.lines[index++];
     };
+    try {
+        applyLines(next);
+    } catch (const StoreError&) {
+        const QStringList now = valueLines();
+        for (qsizetype i = index; i < std::min<qsizetype>(file.lines.size(), now.size()); ++i)
+            m_unread.push_back({i, file.lines[i], now[i]});
+        throw;
+    }
+}
+
+void Settings::applyLines(const std::function<const QString&()>& next) {
     RunState& run = m_state.run;
     WindowState& window = m_state.window;
-
     const QString& name = next();
     window.panel[1] = name.isEmpty() ? QStringLiteral("Name not chosen ") : name;
     const QString& email = next();
@@ -90,6 +107,16 @@ void Settings::ReadSettings() {
     window.lblElapsed = next();
 }
 
+QStringList Settings::valueLines() const {
+    const RunState& run = m_state.run;
+    const auto checked = [this](const char* item) { return flag(m_state.window.menu.at(item).checked); };
+    return {m_state.panel(1),       m_state.panel(2),
+            run.signaturePath,      run.count ? numberForm(*run.count) : run.countText,
+            run.modeText,           checked("mnuNetwork"),
+            checked("mnuMinimize"), checked("mnuDateTime"),
+            run.delayValue,         m_state.window.lblElapsed};
+}
+
 void Settings::WriteSettings() {
     m_appFolder.makeCurrent();
     RunState& run = m_state.run;
@@ -101,19 +128,21 @@ void Settings::WriteSettings() {
         run.modeText = Text::StaticMode;
     if (run.disableFlag)
         run.modeText = Text::DisableMode;
-    const QStringList lines = {m_state.panel(1),
-                               m_state.panel(2),
-                               run.signaturePath,
-                               run.count ? numberForm(*run.count) : run.countText,
-                               run.modeText,
-                               flag(m_state.item("mnuNetwork").checked),
-                               flag(m_state.item("mnuMinimize").checked),
-                               flag(m_state.item("mnuDateTime").checked),
-                               run.delayValue,
-                               m_state.window.lblElapsed,
-                               QStringLiteral(" ") + QString(44, QLatin1Char('-')),
-                               QStringLiteral("Do not change the order of the above lines."),
-                               QStringLiteral("The program requires this specific order.")};
+    QStringList lines = valueLines();
+    // A line the last reading never reached goes back as it was, unless the program has set that value
+    // since. The delay box's own text is no choice: the box only hands it on when it takes the focus.
+    const QString untouchedDelayBox = WindowState().delayBoxText;
+    for (const Unread& unread : m_unread) {
+        const QString& now = lines[unread.index];
+        if (now == unread.stateThen || (unread.index == DelayLine && now == untouchedDelayBox))
+            lines[unread.index] = unread.line;
+    }
+    lines << QStringLiteral(" ") + QString(44, QLatin1Char('-'))
+          << QStringLiteral("Do not change the order of the above lines.")
+          << QStringLiteral("The program requires this specific order.");
+    // A line break inside a value would move every later value one line down at the next start.
+    for (QString& line : lines)
+        line = TextFile::oneLine(line);
     QString why;
     if (!TextFile::write(SettingsFile, lines, &why))
         throw StoreError(ErrorNo::PathFileAccess, why);

@@ -2,6 +2,10 @@
 
 #include "AppFolder.h"
 
+#include <QStringList>
+#include <functional>
+#include <vector>
+
 struct MainState;
 
 // sig.dat: one value a line in a fixed order, read into and written from the main window state.
@@ -10,11 +14,25 @@ class Settings {
 public:
     Settings(MainState& state, const AppFolder& appFolder) : m_state(state), m_appFolder(appFolder) {}
 
+    // Reading stops at a line it cannot read; the lines after it are kept, and every later write puts
+    // each back as it was while the program has not set that value since.
     void ReadSettings();
     void WriteSettings();
     void WriteDefaultSettings();
 
 private:
+    // Applies lines 1 to 10 in order, each as soon as it is read.
+    void applyLines(const std::function<const QString&()>& next);
+    // The ten value lines as the state holds them now.
+    QStringList valueLines() const;
+
+    struct Unread {
+        qsizetype index;
+        QString line;      // as the file held it
+        QString stateThen; // what the state held for it when reading stopped
+    };
+
     MainState& m_state;
     const AppFolder& m_appFolder;
+    std::vector<Unread> m_unread;
 };

@@ -4,13 +4,18 @@
 #include <QFileInfo>
 #include <QSaveFile>
 #include <QStringDecoder>
+#include <algorithm>
 
 namespace TextFile {
 
 namespace {
 
+const QByteArray Utf8Bom = QByteArrayLiteral("\xEF\xBB\xBF");
+
+// A U+FEFF that begins a line is part of the line; only the file's own byte-order mark is dropped.
 QString decodeLine(QByteArrayView bytes) {
-    QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+    QStringDecoder utf8(QStringDecoder::Utf8,
+                        QStringDecoder::Flag::Stateless | QStringDecoder::Flag::ConvertInitialBom);
     QString text = utf8(bytes);
     if (!utf8.hasError())
         return text;
@@ -33,37 +38,104 @@ QString writeTarget(const QString& path) {
 
 } // namespace
 
-ReadResult read(const QString& path) {
-    ReadResult result;
-    QFile file(path);
-    if (!file.exists()) {
-        result.error = QStringLiteral("File not found");
-        return result;
+QByteArray toUtf8(QStringView text) {
+    const auto isSurrogate = [](QChar c) { return c.isSurrogate(); };
+    if (std::none_of(text.begin(), text.end(), isSurrogate))
+        return text.toUtf8();
+    QString whole = text.toString();
+    for (qsizetype i = 0; i < whole.size(); ++i) {
+        if (whole[i].isHighSurrogate() && i + 1 < whole.size() && whole[i + 1].isLowSurrogate())
+            ++i;
+        else if (whole[i].isSurrogate())
+            whole[i] = QChar::ReplacementCharacter;
     }
-    result.exists = true;
-    if (!file.open(QIODevice::ReadOnly)) {
-        result.error = file.errorString();
-        return result;
-    }
-    const QByteArray bytes = file.readAll();
-    qsizetype start = 0;
+    return whole.toUtf8();
+}
+
+QString oneLine(QString text) {
+    text.replace(QStringLiteral("\r\n"), QStringLiteral(" "));
+    text.replace(QLatin1Char('\r'), QLatin1Char(' '));
+    text.replace(QLatin1Char('\n'), QLatin1Char(' '));
+    return text;
+}
+
+QStringList parse(QByteArrayView bytes) {
+    QStringList lines;
+    qsizetype start = bytes.startsWith(Utf8Bom) ? Utf8Bom.size() : 0;
     const qsizetype size = bytes.size();
-    for (qsizetype i = 0; i < size; ++i) {
+    for (qsizetype i = start; i < size; ++i) {
         const char c = bytes[i];
         if (c != '\r' && c != '\n')
             continue;
-        result.lines << decodeLine(QByteArrayView(bytes).sliced(start, i - start));
+        lines << decodeLine(bytes.sliced(start, i - start));
         if (c == '\r' && i + 1 < size && bytes[i + 1] == '\n')
             ++i;
         start = i + 1;
     }
     if (start < size)
-        result.lines << decodeLine(QByteArrayView(bytes).sliced(start));
+        lines << decodeLine(bytes.sliced(start));
+    return lines;
+}
+
+QByteArray encode(const QStringList& lines, LineEnd end) {
+    // A first line that begins with U+FEFF would lose it to the reader as a byte-order mark.
+    QByteArray bytes = !lines.isEmpty() && lines[0].startsWith(QChar::ByteOrderMark) ? Utf8Bom : QByteArray();
+    for (const QString& line : lines) {
+        bytes += toUtf8(line);
+        bytes += end == LineEnd::CrLf ? "\r\n" : "\n";
+    }
+    return bytes;
+}
+
+ReadResult read(const QString& path, qint64 largest) {
+    ReadResult result;
+    const QFileInfo info(path);
+    if (!info.exists()) {
+        result.error = QStringLiteral("File not found");
+        return result;
+    }
+    result.exists = true;
+    const auto tooLarge = [&] {
+        return QStringLiteral("%1 is larger than %2 bytes, far larger than a file of its kind ever grows.")
+            .arg(info.fileName())
+            .arg(largest);
+    };
+    // Opening a pipe for reading would wait for a writer; a device may never end.
+    if (!info.isFile()) {
+        result.error = QStringLiteral("%1 is not a regular file.").arg(info.fileName());
+        return result;
+    }
+    if (info.size() > largest) {
+        result.error = tooLarge();
+        return result;
+    }
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) {
+        result.error = file.errorString();
+        return result;
+    }
+    // The file may have grown since it was measured.
+    QByteArray bytes;
+    bytes.reserve(info.size());
+    char buffer[16 * 1024];
+    qint64 got = 0;
+    while ((got = file.read(buffer, sizeof buffer)) > 0) {
+        bytes.append(buffer, got);
+        if (bytes.size() > largest) {
+            result.error = tooLarge();
+            return result;
+        }
+    }
+    if (got < 0) {
+        result.error = file.errorString();
+        return result;
+    }
+    result.lines = parse(bytes);
     result.ok = true;
     return result;
 }
 
-bool write(const QString& path, const QStringList& lines, QString* error) {
+bool write(const QString& path, const QStringList& lines, QString* error, LineEnd end) {
     auto fail = [error](const QString& why) {
         if (error)
             *error = why;
@@ -74,20 +146,25 @@ bool write(const QString& path, const QStringList& lines, QString* error) {
     const QString target = writeTarget(path);
     const QFileInfo info(target);
     // The owner's write bit is the read-only mark; it holds even for root, whom access checks let through.
-    if (info.exists() && (!info.isFile() || !info.isWritable() || !(info.permissions() & QFileDevice::WriteOwner)))
+    if (info.exists() && !info.isFile())
+        return fail(QStringLiteral("%1 is not a regular file.").arg(info.fileName()));
+    if (info.exists() && (!info.isWritable() || !(info.permissions() & QFileDevice::WriteOwner)))
         return fail(QStringLiteral("%1 is read-only.").arg(info.fileName()));
 
-    QByteArray bytes;
-    for (const QString& line : lines) {
-        bytes += line.toUtf8();
-        bytes += "\r\n";
-    }
+    const QByteArray bytes = encode(lines, end);
+    // Unbuffered: a buffered write that fails only in the flush at commit() is not seen by
+    // QSaveFile, which would then replace the old file with the part that fitted.
     QSaveFile file(target);
-    if (!file.open(QIODevice::WriteOnly))
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered))
         return fail(file.errorString());
-    if (file.write(bytes) != bytes.size()) {
+    const qint64 written = file.write(bytes);
+    if (written != bytes.size()) {
+        const QString why = written < 0 ? file.errorString()
+                                        : QStringLiteral("Only %1 of %2 bytes could be written; the disk may be full.")
+                                              .arg(written)
+                                              .arg(bytes.size());
         file.cancelWriting();
-        return fail(file.errorString());
+        return fail(why);
     }
     if (!file.commit())
         return fail(file.errorString());

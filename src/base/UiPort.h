@@ -58,6 +58,8 @@ public:
     // Closing a window that is not open does nothing. Closing the main window runs its closing steps.
     virtual void closeWindow(Window window) = 0;
     virtual bool isWindowOpen(Window window) const = 0;
+    // Minimizes a shown window, or returns it to its normal state; a window that is not shown stays so.
+    virtual void setWindowMinimized(Window /*window*/, bool /*minimized*/) {}
 
     // Keyboard focus to a control of the active window, by its object name. The logic runs the
     // control's got-focus steps itself; the view only moves the focus.

@@ -26,24 +26,36 @@ void Editing::AddTagline() {
     store.Refresh();
 }
 
-void Editing::DoUpdate() {
+bool Editing::DoUpdate(bool passOnFailures) {
     TaglineStore& store = m_session.requireStore();
+    bool stored = false;
     try {
         store.SaveRecord();
+        stored = true;
         store.setBookmark(store.LastModified());
     } catch (const StoreError& error) {
+        // The command stops at the first write the disk or a lock refused; the text stays in the box.
+        if (StoreSession::isWriteFailure(error))
+            throw;
+        const bool refused = error.number() == ErrorNo::Duplicate || error.number() == ErrorNo::Cancelled;
+        if (passOnFailures && !stored && !refused)
+            throw;
+        if (error.number() == ErrorNo::Duplicate) {
+            // Writes grouped by a bulk run become durable before the box waits for the user.
+            store.commitGroup();
+            m_ui.messageBox(AddedTwice, MsgStyle::Ok);
+        }
         try {
-            if (error.number() == ErrorNo::Duplicate) {
-                m_ui.messageBox(AddedTwice, MsgStyle::Ok);
+            if (error.number() == ErrorNo::Duplicate)
                 store.MoveLast();
-            } else if (error.number() == ErrorNo::Cancelled) {
+            else if (error.number() == ErrorNo::Cancelled)
                 store.MoveFirst();
-            }
         } catch (const StoreError&) {
         }
-        return;
+        return stored;
     }
     m_state.run.staticFlag = true;
+    return true;
 }
 
 void Editing::DeleteTagline() {
@@ -62,6 +74,8 @@ void Editing::DeleteTagline() {
         if (window.searchTotal == 0)
             AllTaglines();
     } catch (const StoreError& error) {
+        if (StoreSession::isWriteFailure(error))
+            throw;
         if (error.number() != ErrorNo::AlreadyDeleted)
             return;
         m_session.TotalRecords();
@@ -75,10 +89,17 @@ void Editing::UpdateTaglines() {
         store.SaveRecord();
         store.setBookmark(store.LastModified());
     } catch (const StoreError& error) {
+        if (StoreSession::isWriteFailure(error))
+            throw;
         if (error.number() == ErrorNo::Duplicate) {
             m_ui.messageBox(UpdatedTwice, MsgStyle::Ok);
             store.Refresh();
             store.MoveFirst();
+        } else if (error.number() == ErrorNo::AlreadyDeleted) {
+            m_ui.messageBox(QStringLiteral("Another copy of Quillory changed or deleted this tagline, so your edit "
+                                           "was not saved:\n\n%1")
+                                .arg(store.fieldText()),
+                            MsgStyle::Exclamation);
         }
         return;
     }

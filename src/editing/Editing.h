@@ -12,8 +12,9 @@ public:
         : m_state(state), m_ui(ui), m_session(session), m_modes(modes) {}
 
     void AddTagline();
-    // Stores the pending new record; a duplicate is told and abandoned.
-    void DoUpdate();
+    // Stores the pending new record; a duplicate is told and abandoned. True when it was stored.
+    // Any other failure ends it without a word, or, when the caller asks, is passed on.
+    bool DoUpdate(bool passOnFailures = false);
     void DeleteTagline();
     void UpdateTaglines();
     void RefreshTaglines();

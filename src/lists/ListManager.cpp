@@ -76,6 +76,9 @@ void ListManager::Load() {
         TextFile::write(filePath(), {QString()});
         file = TextFile::read(filePath());
     }
+    if (file.exists && !file.ok)
+        m_ui.messageBox(QStringLiteral("%1 was not read from %2: %3").arg(m_config.what, filePath(), file.error),
+                        MsgStyle::Exclamation, m_config.caption);
     for (const QString& line : file.lines)
         m_entries.insert(sortedPlace(m_entries, line), line);
 }
@@ -90,7 +93,9 @@ void ListManager::textGotFocus() {
 }
 
 void ListManager::Add() {
-    m_entries.insert(sortedPlace(m_entries, m_text), m_text);
+    // Pasted text may hold line breaks; an entry is one line of the list file and of sig.dat.
+    const QString entry = TextFile::oneLine(m_text);
+    m_entries.insert(sortedPlace(m_entries, entry), entry);
     m_selected = -1;
     textChanged(QString());
     m_ui.setFocus(m_config.textBoxName);
@@ -99,6 +104,8 @@ void ListManager::Add() {
 void ListManager::Choose(int index) {
     m_selected = index >= 0 && index < m_entries.size() ? index : -1;
     m_removeEnabled = m_selected >= 0;
+    if (!hasPanel())
+        return;
     if (m_selected >= 0)
         panel() = m_entries[m_selected];
     else
@@ -107,7 +114,7 @@ void ListManager::Choose(int index) {
 
 void ListManager::Remove() {
     if (m_selected >= 0) {
-        if (m_entries[m_selected] == panel())
+        if (hasPanel() && m_entries[m_selected] == panel())
             panel() = m_config.notChosen;
         m_entries.removeAt(m_selected);
         m_selected = -1;
@@ -121,7 +128,8 @@ void ListManager::Clear() {
     m_entries.clear();
     m_selected = -1;
     m_removeEnabled = false;
-    panel() = m_config.notChosen;
+    if (hasPanel())
+        panel() = m_config.notChosen;
 }
 
 void ListManager::Exit() {
@@ -132,7 +140,7 @@ void ListManager::Exit() {
                         MsgStyle::Exclamation, m_config.caption);
         return;
     }
-    if (m_entries.isEmpty())
+    if (hasPanel() && m_entries.isEmpty())
         panel() = m_config.notChosen;
     m_ui.closeWindow(m_config.window);
 }

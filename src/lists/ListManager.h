@@ -17,7 +17,7 @@ struct ListConfig {
     QString initialText;
     QString listName;
     QString fileName;
-    int panel;
+    int panel; // 0: the list sets no panel (the filter list), so a click only selects
     QString notChosen;
     QString what; // how a message names the list
 };
@@ -59,6 +59,7 @@ public:
 
 private:
     QString filePath() const;
+    bool hasPanel() const { return m_config.panel > 0; }
     QString& panel();
 
     const ListConfig& m_config;

@@ -3,6 +3,8 @@
 #include "base/MainState.h"
 #include "base/StoreError.h"
 
+#include <QFileInfo>
+
 StoreSession::StoreSession(MainState& state, UiPort& ui, StoreOpener openStore)
     : m_state(state), m_ui(ui), m_openStore(std::move(openStore)) {}
 
@@ -16,6 +18,13 @@ void StoreSession::open(const QString& file) {
         m_store = m_openStore(file);
         m_store->addObserver(this);
         m_store->Refresh();
+        if (m_store->isReadOnly())
+            m_ui.messageBox(
+                QStringLiteral("The tagline database\n%1\ncan only be read: Quillory shows its taglines, but "
+                               "adding, changing and deleting them will fail until the file and its "
+                               "folder can be written.")
+                    .arg(QFileInfo(file).absoluteFilePath()),
+                MsgStyle::Exclamation);
     } catch (const StoreError& error) {
         showDataError(error);
     }
@@ -57,6 +66,9 @@ void StoreSession::TotalRecords() {
         setCount(store.RecordCount());
         return;
     } catch (const StoreError& error) {
+        // A recount that cannot read changes nothing; an edit it could not save is told by the caller.
+        if (isWriteFailure(error))
+            throw;
         if (error.number() != ErrorNo::NoCurrentRecord)
             return;
     }
@@ -90,6 +102,16 @@ std::optional<QString> StoreSession::currentTagline() const {
 void StoreSession::showDataError(const StoreError& error) {
     m_ui.setMousePointer(Pointer::Default);
     m_ui.messageBox(QStringLiteral("Data error event hit err:") + error.text(), MsgStyle::Ok);
+}
+
+bool StoreSession::isWriteFailure(const StoreError& error) {
+    return error.number() == ErrorNo::WriteFailed || error.number() == ErrorNo::Locked;
+}
+
+void StoreSession::tellWriteFailure(const StoreError& error) {
+    m_ui.setMousePointer(Pointer::Default);
+    m_ui.messageBox(QStringLiteral("Quillory could not save to the tagline database.\n\n%1").arg(error.text()),
+                    MsgStyle::Exclamation);
 }
 
 void StoreSession::storeBusy() {

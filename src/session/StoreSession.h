@@ -41,6 +41,10 @@ public:
     bool editInProgress() const;
 
     void showDataError(const StoreError& error);
+    // A write the disk or another program's lock refused: the command that met it stops, and the user
+    // is told what failed instead of losing the tagline in silence.
+    static bool isWriteFailure(const StoreError& error);
+    void tellWriteFailure(const StoreError& error);
     void storeBusy() override;
     void currentChanged() override;
 

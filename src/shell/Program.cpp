@@ -15,12 +15,18 @@ Program::Program(Dependencies d)
       m_settings(m_state, m_appFolder), m_session(m_state, m_ui, std::move(d.openStore)),
       m_writer(m_state, m_ui, m_clock, m_session), m_modes(m_state, m_ui, m_random, m_session, m_writer),
       m_timer(m_state, m_ui, m_session, m_modes, m_writer), m_editing(m_state, m_ui, m_session, m_modes),
+      m_search(m_state, m_ui, m_session, m_modes, m_editing),
       m_names(namesConfig(), m_state, m_ui, m_appFolder.path(), [this] { m_modes.RememberStatic(); }),
       m_emails(emailConfig(), m_state, m_ui, m_appFolder.path(), [this] { m_modes.RememberStatic(); }),
-      m_commands(makeCommandTable()) {}
+      m_exporter(m_ui, m_session, m_appFolder),
+      m_compaction(m_state, m_ui, m_clock, m_session, m_settings, m_appFolder,
+                   {[this] { m_ui.closeWindow(Window::Main); }, [this] { LoadMainWindow(); },
+                    [this] { m_ui.showWindow(Window::Main); }}),
+      m_importer(m_state, m_ui, m_session, m_appFolder),
+      m_filters(m_state, m_ui, m_appFolder, [this] { m_modes.RememberStatic(); }),
+      m_purge(m_state, m_ui, m_appFolder, m_session, m_modes), m_commands(makeCommandTable()) {}
 
 std::vector<Program::Command> Program::makeCommandTable() {
-    auto nothingYet = [] {};
     return {
         {"Save", "mnuSaveAs", [this] { m_writer.Save(); }},
         {"Generate", "mnuGenerateTagline", [this] { m_writer.GenerateTagline(); }},
@@ -33,17 +39,21 @@ std::vector<Program::Command> Program::makeCommandTable() {
         {"Delete", "mnuDeleteTagline", [this] { m_editing.DeleteTagline(); }},
         {"Update", "mnuUpdateTaglines", [this] { m_editing.UpdateTaglines(); }},
         {"Refresh", "mnuRefreshTaglines", [this] { m_editing.RefreshTaglinesCommand(); }},
-        {"Find", "mnuSearchTaglines", nothingYet},
-        {"Replace", "mnuReplace", nothingYet},
+        {"Find", "mnuSearchTaglines", [this] { m_search.SearchTaglines(); }},
+        {"Replace", "mnuReplace", [this] { m_search.ReplaceText(); }},
         {"AllTags", "mnuAllTaglines", [this] { m_editing.AllTaglines(); }},
-        {"AddFilter", "mnuAddFilter", nothingYet},
-        {"Edit", "mnuEditFilters", nothingYet},
-        {"Filter", "mnuFilter", nothingYet},
-        {"Import", "mnuImport", nothingYet},
-        {"Compact", "mnuCompact", nothingYet},
+        {"AddFilter", "mnuAddFilter", [this] { m_filters.AddFilter(); }},
+        {"Edit", "mnuEditFilters", [this] { m_filters.EditFilters(); }},
+        {"Filter", "mnuFilter", [this] { m_purge.FilterTaglines(); }},
+        {"Import", "mnuImport", [this] { m_importer.Import(); }},
+        {"Compact", "mnuCompact",
+         [this] {
+             m_compaction.CompactTaglines();
+             m_ui.closeWindow(Window::Compact);
+         }},
         {"Delay", nullptr, [this] { m_timer.ShowDelayBox(); }},
         {"Help", "mnuHelp2", [this] { DoHelp(); }},
-        {nullptr, "mnuExport", nothingYet},
+        {nullptr, "mnuExport", [this] { m_exporter.Export(); }},
         {nullptr, "mnuAbout", [this] { ShowAboutBox(); }},
         {nullptr, "mnuExit", [this] { Exit(); }},
         {nullptr, "mnuDateTime", [this] { ToggleDateTime(); }},
@@ -68,8 +78,12 @@ void Program::guarded(const std::function<void()>& operation) {
     try {
         operation();
     } catch (const StoreError& error) {
-        // An error no operation handled: the program goes on, as the command's own steps allow.
-        std::fprintf(stderr, "quillory: %d %s\n", error.number(), qPrintable(error.text()));
+        // An error no operation handled: the program goes on, as the command's own steps allow; a write
+        // that was refused is never dropped in silence.
+        if (StoreSession::isWriteFailure(error))
+            m_session.tellWriteFailure(error);
+        else
+            std::fprintf(stderr, "quillory: %d %s\n", error.number(), qPrintable(error.text()));
     } catch (const std::exception& error) {
         std::fprintf(stderr, "quillory: %s\n", error.what());
     }
@@ -127,7 +141,16 @@ void Program::LoadMainWindow() {
         m_random.seed(static_cast<quint64>(m_clock.now().toMSecsSinceEpoch()));
         m_appFolder.makeCurrent();
         m_session.open(StoreFile);
-        m_settings.ReadSettings();
+        try {
+            m_settings.ReadSettings();
+        } catch (const StoreError& error) {
+            // Loading ends here as after a bad line, but a file that is there and cannot be read is told.
+            if (error.number() == ErrorNo::FileNotFound)
+                m_ui.messageBox(QStringLiteral("The settings were not read from %1: %2")
+                                    .arg(m_appFolder.filePath(QStringLiteral("sig.dat")), error.detail()),
+                                MsgStyle::Exclamation);
+            throw;
+        }
         m_ui.yield();
         m_ui.closeWindow(Window::Splash);
         m_ui.yield();
@@ -152,9 +175,10 @@ void Program::MainWindowClosing() {
     if (m_closing)
         return;
     m_closing = true;
+    m_importer.Cancel();
     guarded([this] { TheEnd(); });
     m_session.close();
-    for (Window window : {Window::About, Window::Names, Window::Email, Window::Filters})
+    for (Window window : {Window::About, Window::Names, Window::Email, Window::Filters, Window::Import})
         m_ui.closeWindow(window);
 }
 

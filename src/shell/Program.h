@@ -6,11 +6,17 @@
 #include "base/Settings.h"
 #include "base/UiPort.h"
 #include "editing/Editing.h"
+#include "filters/FilterManager.h"
+#include "filters/Purge.h"
+#include "import/Importer.h"
 #include "lists/ListManager.h"
+#include "search/SearchReplace.h"
 #include "session/StoreSession.h"
 #include "signature/RegenerationTimer.h"
 #include "signature/SignatureWriter.h"
 #include "signature/TaglineModes.h"
+#include "transfer/Compaction.h"
+#include "transfer/Exporter.h"
 
 #include <QString>
 #include <functional>
@@ -43,8 +49,14 @@ public:
     TaglineModes& modes() { return m_modes; }
     RegenerationTimer& timer() { return m_timer; }
     Editing& editing() { return m_editing; }
+    SearchReplace& search() { return m_search; }
     ListManager& names() { return m_names; }
     ListManager& emails() { return m_emails; }
+    Exporter& exporter() { return m_exporter; }
+    Compaction& compaction() { return m_compaction; }
+    Importer& importer() { return m_importer; }
+    FilterManager& filters() { return m_filters; }
+    Purge& purge() { return m_purge; }
 
     // Start-up and shut-down.
     void StartUp();
@@ -101,8 +113,14 @@ private:
     TaglineModes m_modes;
     RegenerationTimer m_timer;
     Editing m_editing;
+    SearchReplace m_search;
     ListManager m_names;
     ListManager m_emails;
+    Exporter m_exporter;
+    Compaction m_compaction;
+    Importer m_importer;
+    FilterManager m_filters;
+    Purge m_purge;
     std::vector<Command> m_commands;
     bool m_closing = false;
 };

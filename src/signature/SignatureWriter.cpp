@@ -63,7 +63,7 @@ void SignatureWriter::WriteSignatureFile(const std::optional<QString>& fourthLin
     if (fourthLine)
         lines << *fourthLine;
     QString why;
-    if (!TextFile::write(m_state.run.signaturePath, lines, &why))
+    if (!TextFile::write(m_state.run.signaturePath, lines, &why, TextFile::LineEnd::Lf))
         throw StoreError(ErrorNo::PathFileAccess, why);
 }
 
@@ -101,6 +101,13 @@ void SignatureWriter::Save() {
     if (!path) {
         if (TaglineStore* store = m_session.store())
             store->MoveLast();
+        return;
+    }
+    // sig.dat keeps the path on one line; a file name with a line break would break it for good.
+    if (path->contains(QLatin1Char('\r')) || path->contains(QLatin1Char('\n'))) {
+        m_ui.messageBox(
+            QStringLiteral("A signature file name cannot hold a line break. Choose another name than\n%1").arg(*path),
+            MsgStyle::Exclamation);
         return;
     }
     m_state.run.signaturePath = *path;

@@ -1,5 +1,7 @@
 #include "Pattern.h"
 
+#include "base/TextFile.h"
+
 #include <algorithm>
 #include <cstring>
 
@@ -41,7 +43,7 @@ char32_t decode(std::string_view text, size_t pos, size_t* length) {
 } // namespace
 
 std::string foldText(QStringView text) {
-    return foldUtf8(text.toString().toStdString());
+    return foldUtf8(TextFile::toUtf8(text).toStdString());
 }
 
 std::string foldUtf8(std::string_view utf8) {

@@ -3,6 +3,7 @@
 #include "Pattern.h"
 #include "RecordSource.h"
 #include "base/StoreError.h"
+#include "base/TextFile.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -284,7 +285,7 @@ void SqliteTaglineStore::create(const QString& path, const QStringList& taglines
         std::string folded = foldText(tagline);
         if (tagline.isEmpty() || !seen.insert(folded).second)
             continue;
-        const QByteArray text = tagline.toUtf8();
+        const QByteArray text = TextFile::toUtf8(tagline);
         sqlite3_bind_text(insert, 1, text.constData(), static_cast<int>(text.size()), SQLITE_TRANSIENT);
         sqlite3_bind_int64(insert, 2, keyOfFolded(folded));
         const int rc = sqlite3_step(insert);
@@ -849,7 +850,7 @@ RecordId SqliteTaglineStore::storeText(RecordId existing, const QString& text, c
     joinLoader(true);
     const std::string folded = foldText(text);
     const sqlite3_int64 key = keyOfFolded(folded);
-    const QByteArray utf8 = text.toUtf8();
+    const QByteArray utf8 = TextFile::toUtf8(text);
     const QByteArray was = expected.toUtf8();
     beginWrite();
     RecordId id = existing;
@@ -1175,4 +1176,49 @@ size_t SqliteTaglineStore::memoryUse() const {
     for (const auto& [id, text] : m_texts)
         bytes += sizeof(id) + sizeof(text) + (text ? static_cast<size_t>(text->capacity()) * sizeof(QChar) : 0);
     return bytes;
+}
+
+SqliteTaglineStore::VacuumSizes SqliteTaglineStore::vacuum(const QString& path) {
+    const QFileInfo file(path);
+    if (!file.exists())
+        throw StoreError(ErrorNo::FileNotFound, file.absoluteFilePath());
+    const QString where = file.absoluteFilePath() + QStringLiteral(": ");
+    sqlite3* db = nullptr;
+    const QByteArray name = QFile::encodeName(path);
+    // Never SQLITE_OPEN_CREATE: a store that vanished since the check stays missing.
+    int rc = sqlite3_open_v2(name.constData(), &db, SQLITE_OPEN_READWRITE, nullptr);
+    auto why = [db, &rc] {
+        QString text = QString::fromUtf8(db ? sqlite3_errmsg(db) : sqlite3_errstr(rc));
+        if (const int number = db ? sqlite3_system_errno(db) : 0)
+            text += QStringLiteral(" (%1)").arg(qt_error_string(number));
+        return text;
+    };
+    if (rc != SQLITE_OK) {
+        const QString text = why();
+        sqlite3_close(db);
+        throw StoreError(ErrorNo::CannotOpen, where + text);
+    }
+    if (sqlite3_db_readonly(db, "main") == 1) {
+        sqlite3_close(db);
+        throw StoreError(ErrorNo::WriteFailed, where + QStringLiteral("the file is read-only"));
+    }
+    sqlite3_busy_timeout(db, BusyTimeoutMs);
+    VacuumSizes sizes;
+    sizes.before = file.size();
+    // In place, under SQLite's own locks and rollback journal: a crash or a failure leaves the file
+    // as it was, and every other connection keeps working on the same file throughout.
+    rc = sqlite3_exec(db, "VACUUM", nullptr, nullptr, nullptr);
+    const int code = sqlite3_errcode(db);
+    const bool busy = code == SQLITE_BUSY || code == SQLITE_LOCKED;
+    const QString text =
+        rc == SQLITE_OK ? QString()
+        : busy ? QStringLiteral("another program, perhaps another copy of Quillory, is using it (%1)").arg(why())
+               : why();
+    const int number = busy ? ErrorNo::Locked : ErrorNo::WriteFailed;
+    if (sqlite3_close(db) != SQLITE_OK && rc == SQLITE_OK)
+        throw StoreError(ErrorNo::EngineFailure, where + QStringLiteral("the file could not be closed"));
+    if (rc != SQLITE_OK)
+        throw StoreError(number, where + text);
+    sizes.after = QFileInfo(path).size();
+    return sizes;
 }

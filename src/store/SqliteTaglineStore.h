@@ -35,6 +35,14 @@ public:
     static void CompactDatabase(const QString& source, const QString& destination, const QString& locale);
     // The value of the Key column for a text: equal texts in any letter case share it.
     static std::int64_t keyOf(QStringView text);
+    struct VacuumSizes {
+        qint64 before = 0;
+        qint64 after = 0;
+    };
+    // Compacts the store file in place while no connection of ours has it open; other programs may.
+    // Returns the file's sizes in bytes. Throws, with the path and the reason, 53 for a missing file,
+    // 3218 when another program holds it, 3027 when it cannot be written (read-only, disk full).
+    static VacuumSizes vacuum(const QString& path);
 
     ~SqliteTaglineStore() override;
 

@@ -4,6 +4,7 @@
 #include "lists/ListManager.h"
 
 #include <QEvent>
+#include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
@@ -14,10 +15,23 @@ struct Places {
     int width, height;
     QRect text, list;
     QRect add, remove, clear, exit;
+    QRect image{}, caption{}, count{}; // the filter list's alone
 };
 
 // Places in twips, as the two windows are laid out.
 Places placesFor(Window window) {
+    if (window == Window::Filters)
+        return {7530,
+                4695,
+                twipsRect(180, 300, 5835, 375),
+                twipsRect(180, 900, 5835, 3570),
+                twipsRect(6240, 300, 1095, 435),
+                twipsRect(6240, 2580, 1095, 435),
+                twipsRect(6240, 3300, 1095, 435),
+                twipsRect(6240, 4020, 1095, 435),
+                twipsRect(6480, 1200, 675, 615),
+                twipsRect(6240, 2100, 735, 240),
+                twipsRect(7020, 2100, 375, 255)};
     if (window == Window::Names)
         return {6000,
                 2595,
@@ -37,6 +51,35 @@ Places placesFor(Window window) {
             twipsRect(5820, 1920, 1035, 435)};
 }
 
+// The filter list's window: its grey face, the caption and count of its entries, and a picture.
+QLabel* addFilterCount(QWidget* window, const Places& places) {
+    window->setAutoFillBackground(true);
+    QPalette palette = window->palette();
+    palette.setColor(QPalette::Window, Colour::LightGrey);
+    window->setPalette(palette);
+    auto label = [window](const QString& name, const QRect& place) {
+        auto* l = new QLabel(window);
+        l->setObjectName(name);
+        l->setGeometry(place);
+        l->setTextFormat(Qt::PlainText);
+        l->setFont(sansFont(9.75, true));
+        setTextColour(l, Colour::Navy);
+        return l;
+    };
+    QLabel* caption = label(QStringLiteral("Label1"), places.caption);
+    caption->setText(QStringLiteral("Filters:"));
+    caption->setAlignment(Qt::AlignCenter);
+    caption->setAccessibleName(caption->text());
+    QLabel* count = label(QStringLiteral("lblNumberFilters"), places.count);
+    count->setAccessibleDescription(QStringLiteral("Number of filters"));
+    auto* image = new QLabel(window);
+    image->setObjectName(QStringLiteral("Image1"));
+    image->setGeometry(places.image);
+    image->setScaledContents(true);
+    image->setPixmap(QPixmap(QStringLiteral(":/icons/Filter.png")));
+    return count;
+}
+
 } // namespace
 
 ListManagerView::ListManagerView(ListManager& manager, std::function<void()> changed)
@@ -53,8 +96,9 @@ ListManagerView::ListManagerView(ListManager& manager, std::function<void()> cha
 
     m_text = new QLineEdit(this);
     m_text->setObjectName(config.textBoxName);
-    m_text->setAccessibleName(config.window == Window::Names ? QStringLiteral("New name")
-                                                             : QStringLiteral("New e-mail address"));
+    m_text->setAccessibleName(config.window == Window::Names     ? QStringLiteral("New name")
+                              : config.window == Window::Filters ? QStringLiteral("New filter")
+                                                                 : QStringLiteral("New e-mail address"));
     m_text->setGeometry(places.text);
     m_text->setFont(sansFont(9.75));
     setTextColour(m_text, Colour::Navy, Colour::LightGrey);
@@ -73,8 +117,9 @@ ListManagerView::ListManagerView(ListManager& manager, std::function<void()> cha
 
     m_list = new QListWidget(this);
     m_list->setObjectName(config.listName);
-    m_list->setAccessibleName(config.window == Window::Names ? QStringLiteral("Names")
-                                                             : QStringLiteral("E-mail addresses"));
+    m_list->setAccessibleName(config.window == Window::Names     ? QStringLiteral("Names")
+                              : config.window == Window::Filters ? QStringLiteral("Filters")
+                                                                 : QStringLiteral("E-mail addresses"));
     m_list->setGeometry(places.list);
     m_list->setFont(sansFont(9.75));
     // Whatever changes the selection (a click, the arrow keys, Ctrl+click taking it away) chooses.
@@ -103,6 +148,8 @@ ListManagerView::ListManagerView(ListManager& manager, std::function<void()> cha
         button(QStringLiteral("cmdRemove"), QStringLiteral("&Remove"), places.remove, [this] { m_manager.Remove(); });
     m_clear = button(QStringLiteral("cmdClear"), QStringLiteral("&Clear"), places.clear, [this] { m_manager.Clear(); });
     m_exit = button(QStringLiteral("cmdClose"), QStringLiteral("E&xit"), places.exit, [this] { m_manager.Exit(); });
+    if (config.window == Window::Filters)
+        m_count = addFilterCount(this, places);
     render();
 }
 
@@ -135,6 +182,10 @@ void ListManagerView::render() {
     }
     m_add->setEnabled(m_manager.addEnabled());
     m_remove->setEnabled(m_manager.removeEnabled());
+    if (m_count) {
+        m_count->setText(QString::number(m_manager.entries().size()));
+        m_count->setAccessibleName(m_count->text());
+    }
     m_rendering = false;
 }
 

@@ -4,11 +4,12 @@
 #include <functional>
 
 class ListManager;
+class QLabel;
 class QLineEdit;
 class QListWidget;
 class QPushButton;
 
-// frmNames and frmEmail: one view over a ListManager, laid out by the manager's kind.
+// frmNames, frmEmail and frmFilters: one view over a ListManager, laid out by the manager's kind.
 class ListManagerView : public QWidget {
 public:
     // `changed` runs after every event, so that the main window shows a new choice at once.
@@ -29,5 +30,6 @@ private:
     QPushButton* m_remove;
     QPushButton* m_clear;
     QPushButton* m_exit;
+    QLabel* m_count = nullptr; // the filter list's count of entries
     bool m_rendering = false;
 };

@@ -307,7 +307,7 @@ QWidget* MainView::control(const QString& name) const {
 }
 
 void MainView::render() {
-    if (m_rendering)
+    if (m_rendering || isMinimized())
         return;
     m_rendering = true;
     const MainState& state = m_program.state();
@@ -337,6 +337,7 @@ void MainView::render() {
     }
     m_delayBox->setVisible(state.window.delayBoxVisible);
 
+    m_grid->setEnabled(state.window.gridEnabled);
     if (TaglineStore* store = m_program.store()) {
         if (m_model->store() != store)
             attachStore();
@@ -371,6 +372,16 @@ bool MainView::eventFilter(QObject* watched, QEvent* event) {
         render();
     }
     return QMainWindow::eventFilter(watched, event);
+}
+
+// A minimized window is neither rendered nor painted: an import moves the store several times a
+// line, and the grid would draw its rows for each move. It catches up when it is shown again.
+void MainView::changeEvent(QEvent* event) {
+    QMainWindow::changeEvent(event);
+    if (event->type() != QEvent::WindowStateChange)
+        return;
+    setUpdatesEnabled(!isMinimized());
+    render();
 }
 
 void MainView::closeEvent(QCloseEvent* event) {

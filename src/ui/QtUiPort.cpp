@@ -173,7 +173,13 @@ std::optional<QString> QtUiPort::openFileDialog(const FileDialogRequest& request
 }
 
 void QtUiPort::yield() {
-    render();
+    // A loop that yields for every line would spend most of its time laying out and drawing text no
+    // one can read that fast: the views are drawn afresh at most every 40 ms, and waiting events
+    // (a Cancel press, a timer tick) always run.
+    if (!m_drawn.isValid() || m_drawn.hasExpired(40)) {
+        render();
+        m_drawn.start();
+    }
     QCoreApplication::processEvents();
 }
 
@@ -242,9 +248,15 @@ void QtUiPort::showWindow(Window window) {
         break;
     case Window::Main: {
         MainView* main = ensureMain();
+        if (!main->testAttribute(Qt::WA_DeleteOnClose)) { // kept through a compaction
+            main->setAttribute(Qt::WA_DeleteOnClose);
+            centreOnScreen(main);
+        }
         main->render();
         if (m_program->state().window.minimized)
             main->showMinimized();
+        else if (main->isMinimized())
+            main->showNormal();
         else
             main->show();
         break;
@@ -259,11 +271,11 @@ void QtUiPort::showWindow(Window window) {
         m_about->activateWindow();
         break;
     case Window::Names:
-    case Window::Email: {
+    case Window::Email:
+    case Window::Filters: {
         QPointer<ListManagerView>& view = listView(window);
         if (!view) {
-            ListManager& manager = window == Window::Names ? m_program->names() : m_program->emails();
-            view = new ListManagerView(manager, [this] { render(); });
+            view = new ListManagerView(listManager(window), [this] { render(); });
             centreOnScreen(view);
         }
         view->show();
@@ -271,13 +283,44 @@ void QtUiPort::showWindow(Window window) {
         view->activateWindow();
         break;
     }
+    case Window::Compact:
+        if (!m_compact) {
+            m_compact = new CompactView(m_program->compaction().window());
+            centreOnScreen(m_compact);
+        }
+        m_compact->show();
+        break;
+    case Window::Import:
+        if (!m_import) {
+            m_import = new ImportView(m_program->importer());
+            centreOnScreen(m_import);
+        }
+        m_import->show();
+        m_import->raise();
+        m_import->activateWindow();
+        break;
+    case Window::Filtering:
+        if (!m_filtering) {
+            m_filtering = new FilteringView(m_program->purge());
+            centreOnScreen(m_filtering);
+        }
+        m_filtering->show();
+        m_filtering->raise();
+        m_filtering->activateWindow();
+        break;
     default:
         break;
     }
 }
 
 QPointer<ListManagerView>& QtUiPort::listView(Window window) {
-    return window == Window::Names ? m_names : m_emails;
+    return window == Window::Names ? m_names : window == Window::Email ? m_emails : m_filters;
+}
+
+ListManager& QtUiPort::listManager(Window window) {
+    return window == Window::Names   ? m_program->names()
+           : window == Window::Email ? m_program->emails()
+                                     : m_program->filters().window();
 }
 
 void QtUiPort::closeWindow(Window window) {
@@ -285,16 +328,32 @@ void QtUiPort::closeWindow(Window window) {
     switch (window) {
     case Window::Names:
     case Window::Email:
+    case Window::Filters:
         target = listView(window);
+        break;
+    case Window::Filtering:
+        if (m_filtering)
+            m_filtering->finish();
         break;
     case Window::Splash:
         target = m_splash;
         break;
     case Window::Main:
         target = m_main;
+        // A compaction closes the main window from inside one of the window's own button or menu
+        // handlers and loads it again before that handler returns: the window is hidden then, not
+        // deleted under the handler, and shown again as the loaded main window.
+        if (m_main && isWindowOpen(Window::Compact))
+            m_main->setAttribute(Qt::WA_DeleteOnClose, false);
         break;
     case Window::About:
         target = m_about;
+        break;
+    case Window::Compact:
+        target = m_compact;
+        break;
+    case Window::Import:
+        target = m_import;
         break;
     default:
         break;
@@ -328,9 +387,27 @@ bool QtUiPort::isWindowOpen(Window window) const {
         return m_names && m_names->isVisible();
     case Window::Email:
         return m_emails && m_emails->isVisible();
+    case Window::Compact:
+        return m_compact && m_compact->isVisible();
+    case Window::Import:
+        return m_import && m_import->isVisible();
+    case Window::Filters:
+        return m_filters && m_filters->isVisible();
+    case Window::Filtering:
+        return m_filtering && m_filtering->isVisible();
     default:
         return false;
     }
+}
+
+void QtUiPort::setWindowMinimized(Window window, bool minimized) {
+    // A window already closed is not brought back by restoring it.
+    if (window != Window::Main || !m_main || !m_main->isVisible())
+        return;
+    if (minimized)
+        m_main->showMinimized();
+    else
+        m_main->showNormal();
 }
 
 void QtUiPort::setFocus(const QString& control) {
@@ -351,4 +428,10 @@ void QtUiPort::selectAllOfFocused() {
 void QtUiPort::render() {
     if (m_main)
         m_main->render();
+    if (m_compact)
+        m_compact->render();
+    if (m_import)
+        m_import->render();
+    if (m_filtering)
+        m_filtering->render();
 }

@@ -1,10 +1,14 @@
 #pragma once
 
+#include "CompactView.h"
+#include "FilteringView.h"
+#include "ImportView.h"
 #include "ListManagerView.h"
 #include "MainView.h"
 #include "SmallWindows.h"
 #include "base/UiPort.h"
 
+#include <QElapsedTimer>
 #include <QPointer>
 #include <QTimer>
 
@@ -32,6 +36,7 @@ public:
     void showWindow(Window window) override;
     void closeWindow(Window window) override;
     bool isWindowOpen(Window window) const override;
+    void setWindowMinimized(Window window, bool minimized) override;
     void setFocus(const QString& control) override;
     void selectAllOfFocused() override;
     void render() override;
@@ -47,6 +52,7 @@ private:
     static void waitUntilPainted(const QPointer<SplashView>& splash);
     MainView* ensureMain();
     QPointer<ListManagerView>& listView(Window window);
+    ListManager& listManager(Window window);
 
     Program* m_program = nullptr;
     QPointer<MainView> m_main;
@@ -55,8 +61,13 @@ private:
     QPointer<HelpView> m_help;
     QPointer<ListManagerView> m_names;
     QPointer<ListManagerView> m_emails;
+    QPointer<CompactView> m_compact;
+    QPointer<ListManagerView> m_filters;
+    QPointer<FilteringView> m_filtering;
     QTimer m_timer;
     bool m_hourglass = false;
     int m_modalDepth = 0;
     bool m_closeWaiting = false;
+    QPointer<ImportView> m_import;
+    QElapsedTimer m_drawn; // since yield last drew the views
 };

@@ -2,6 +2,8 @@
 
 int FakeUiPort::messageBox(const QString& prompt, int style, const QString& title) {
     messages.push_back({prompt, style, title});
+    if (onMessage)
+        onMessage(title);
     if (messageAnswers.empty())
         return MsgStyle::AnswerOk;
     const int answer = messageAnswers.front();
@@ -9,8 +11,10 @@ int FakeUiPort::messageBox(const QString& prompt, int style, const QString& titl
     return answer;
 }
 
-QString FakeUiPort::inputBox(const QString& prompt, const QString&, const QString&) {
+QString FakeUiPort::inputBox(const QString& prompt, const QString& title, const QString& defaultText) {
     inputPrompts << prompt;
+    inputTitles << title;
+    inputDefaults << defaultText;
     if (inputAnswers.empty())
         return {};
     QString answer = inputAnswers.front();
@@ -44,6 +48,13 @@ void FakeUiPort::showHelp(const QString& file, int command) {
 void FakeUiPort::showWindow(Window window) {
     shown.push_back(window);
     open.insert(window);
+}
+
+void FakeUiPort::setWindowMinimized(Window window, bool on) {
+    if (on)
+        minimized.insert(window);
+    else
+        minimized.erase(window);
 }
 
 void FakeUiPort::closeWindow(Window window) {

@@ -18,15 +18,18 @@ public:
     };
 
     // Scripts.
-    std::deque<int> messageAnswers;                 // default: OK
-    std::deque<QString> inputAnswers;               // default: the empty text (Cancel)
-    std::deque<std::optional<QString>> fileAnswers; // default: Cancel
-    std::function<void()> onYield;                  // runs inside every yield, as a waiting timer tick would
-    std::function<void()> onCloseMain;              // the main window's closing steps
+    std::deque<int> messageAnswers;                      // default: OK
+    std::deque<QString> inputAnswers;                    // default: the empty text (Cancel)
+    std::deque<std::optional<QString>> fileAnswers;      // default: Cancel
+    std::function<void()> onYield;                       // runs inside every yield, as a waiting timer tick would
+    std::function<void()> onCloseMain;                   // the main window's closing steps
+    std::function<void(const QString& title)> onMessage; // runs while a message box is up
 
     // Records.
     std::vector<Message> messages;
     QStringList inputPrompts;
+    QStringList inputTitles;
+    QStringList inputDefaults;
     std::vector<FileDialogRequest> fileDialogs;
     int yields = 0;
     int beeps = 0;
@@ -37,6 +40,7 @@ public:
     std::vector<Window> closed;
     QStringList focused;
     std::set<Window> open;
+    std::set<Window> minimized;
 
     int messageBox(const QString& prompt, int style, const QString& title) override;
     QString inputBox(const QString& prompt, const QString& title, const QString& defaultText) override;
@@ -50,6 +54,7 @@ public:
     void showWindow(Window window) override;
     void closeWindow(Window window) override;
     bool isWindowOpen(Window window) const override { return open.count(window) > 0; }
+    void setWindowMinimized(Window window, bool on) override;
     void setFocus(const QString& control) override { focused << control; }
     void selectAllOfFocused() override {}
     void render() override {}

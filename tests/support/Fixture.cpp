@@ -56,3 +56,10 @@ QByteArray crlf(const QStringList& lines) {
         bytes += line.toUtf8() + "\r\n";
     return bytes;
 }
+
+QByteArray lf(const QStringList& lines) {
+    QByteArray bytes;
+    for (const QString& line : lines)
+        bytes += line.toUtf8() + "\n";
+    return bytes;
+}

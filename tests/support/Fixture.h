@@ -51,6 +51,8 @@ protected:
 };
 
 QByteArray crlf(const QStringList& lines);
+// The signature file's line ends.
+QByteArray lf(const QStringList& lines);
 
 // Readable failures for file contents.
 inline void PrintTo(const QByteArray& bytes, std::ostream* os) {

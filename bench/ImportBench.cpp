@@ -1,0 +1,133 @@
+// Import Taglines of a 150000-byte file into a 100,000-tagline store, beside the sqlite3 shell
+// inserting the same lines in one transaction under a uniqueness index, in the same run.
+#include "Corpus.h"
+#include "base/TextFile.h"
+#include "shell/Program.h"
+#include "store/SqliteTaglineStore.h"
+
+#include <QCoreApplication>
+#include <QFile>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <benchmark/benchmark.h>
+
+namespace {
+
+constexpr int StoreSize = 100000;
+
+// The lines that follow the store's own in the corpus, as many as fit in 150000 bytes with CR LF.
+const QString& importFile() {
+    static const QString path = [] {
+        const QString file = QCoreApplication::applicationDirPath() + QStringLiteral("/import-150000.txt");
+        const QStringList corpus = generateCorpus(StoreSize + 4000);
+        QStringList lines;
+        qsizetype bytes = 0;
+        for (qsizetype i = StoreSize; i < corpus.size(); ++i) {
+            const qsizetype size = corpus[i].toUtf8().size() + 2;
+            if (bytes + size > 150000)
+                break;
+            bytes += size;
+            lines << corpus[i];
+        }
+        TextFile::write(file, lines);
+        return file;
+    }();
+    return path;
+}
+
+int importLineCount() {
+    return static_cast<int>(TextFile::read(importFile()).lines.size());
+}
+
+// The desktop as the import sees it: the file is chosen, every box answered OK, and each yield
+// lets waiting events run, as the window's per-line yield does.
+class ImportPort : public UiPort {
+public:
+    int messageBox(const QString&, int, const QString&) override { return MsgStyle::AnswerOk; }
+    QString inputBox(const QString&, const QString&, const QString&) override { return {}; }
+    std::optional<QString> saveFileDialog(const FileDialogRequest&) override { return std::nullopt; }
+    std::optional<QString> openFileDialog(const FileDialogRequest&) override { return importFile(); }
+    void yield() override { QCoreApplication::processEvents(); }
+    void beep() override {}
+    void setMousePointer(int) override {}
+    void showHelp(const QString&, int) override {}
+    void setTimerInterval(int) override {}
+    void showWindow(Window) override {}
+    void closeWindow(Window) override {}
+    bool isWindowOpen(Window) const override { return false; }
+    void setFocus(const QString&) override {}
+    void selectAllOfFocused() override {}
+    void render() override {}
+};
+
+void ImportIntoStore(benchmark::State& state) {
+    const QString store = corpusStore(StoreSize);
+    const int lines = importLineCount();
+    int added = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        QTemporaryDir dir;
+        QFile::copy(store, dir.filePath("tags.mdb"));
+        ImportPort port;
+        SystemClock clock;
+        SystemRandom random;
+        Program program({port, clock, random, dir.path(), [](const QString& file) -> std::unique_ptr<TaglineStore> {
+                             return SqliteTaglineStore::open(file);
+                         }});
+        program.LoadMainWindow();
+        state.ResumeTiming();
+        program.toolbarClicked("Import");
+        state.PauseTiming();
+        added = program.importer().progress().added;
+        if (added != lines)
+            state.SkipWithError("not every line was imported");
+        state.ResumeTiming();
+    }
+    state.counters["lines"] = lines;
+    state.counters["added"] = added;
+}
+BENCHMARK(ImportIntoStore)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(10);
+
+// The sqlite3 shell, started afresh, inserting the same lines in one transaction; a unique index on
+// the text in any letter case does the duplicate check.
+void Sqlite3ShellInsert(benchmark::State& state) {
+    const QString store = corpusStore(StoreSize);
+    QByteArray script = "BEGIN;\n";
+    for (QString line : TextFile::read(importFile()).lines)
+        script += "INSERT OR IGNORE INTO Taglines(Tagline, Key) VALUES('" +
+                  line.replace(QLatin1Char('\''), QStringLiteral("''")).toUtf8() + "', 0);\n";
+    script += "COMMIT;\n";
+    for (auto _ : state) {
+        state.PauseTiming();
+        QTemporaryDir dir;
+        const QString db = dir.filePath("tags.mdb");
+        QFile::copy(store, db);
+        QProcess index;
+        index.start("sqlite3", {db, "CREATE UNIQUE INDEX TaglinesText ON Taglines(Tagline COLLATE NOCASE)"});
+        if (!index.waitForFinished() || index.exitCode() != 0) {
+            state.SkipWithError("the sqlite3 shell is missing or failed");
+            return;
+        }
+        state.ResumeTiming();
+        QProcess shell;
+        shell.start("sqlite3", {db});
+        shell.write(script);
+        shell.closeWriteChannel();
+        shell.waitForFinished();
+        state.PauseTiming();
+        if (shell.exitCode() != 0)
+            state.SkipWithError(shell.readAllStandardError().constData());
+        state.ResumeTiming();
+    }
+}
+BENCHMARK(Sqlite3ShellInsert)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(10);
+
+} // namespace
+
+int main(int argc, char** argv) {
+    QCoreApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

@@ -1,0 +1,29 @@
+#!/usr/bin/env bash
+# Builds the libFuzzer targets with clang into build-fuzz/ and gives each a bounded run from its seed
+# corpus in fuzz/corpus/<target>. Usage: scripts/fuzz.sh [seconds per target] [target...]
+# New inputs go to build-fuzz/corpus/<target>; a crash leaves its input in build-fuzz/crashes/.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+seconds=${1:-20}
+shift || true
+targets=("$@")
+if ((${#targets[@]} == 0)); then
+    targets=(fuzz_settings fuzz_text_lines fuzz_record_source fuzz_pattern fuzz_lists)
+fi
+launcher=()
+command -v ccache >/dev/null && launcher=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccache)
+CC=clang CXX=clang++ cmake -S . -B build-fuzz -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQUILLORY_FUZZ=ON \
+    "${launcher[@]}" >/dev/null
+cmake --build build-fuzz --target "${targets[@]}" -j"$(nproc)" >/dev/null
+# Absolute paths: the settings target changes the current folder, as the program does.
+out=$PWD/build-fuzz
+mkdir -p "$out/crashes"
+for target in "${targets[@]}"; do
+    mkdir -p "$out/corpus/$target"
+    echo "== $target: ${seconds}s"
+    # The first folder takes new inputs; the seeds in the repository are only read.
+    "$out/fuzz/$target" -max_total_time="$seconds" -max_len=4096 -rss_limit_mb=2048 -print_final_stats=1 \
+        -artifact_prefix="$out/crashes/$target-" "$out/corpus/$target" "$PWD/fuzz/corpus/$target" \
+        2>"$out/$target.log" || { tail -n 40 "$out/$target.log"; exit 1; }
+    grep -E '^stat::(number_of_executed_units|peak_rss_mb)|^Done' "$out/$target.log" || true
+done

@@ -1,0 +1,112 @@
+#include "Exporter.h"
+
+#include "base/AppFolder.h"
+#include "base/StoreError.h"
+#include "base/UiPort.h"
+#include "session/StoreSession.h"
+
+#include <QFileInfo>
+#include <QSaveFile>
+#include <QStringEncoder>
+
+namespace {
+
+const QString ExportFile = QStringLiteral("Taglines.txt");
+const QString Title = QStringLiteral("Quillory Tagline Export");
+const QString Exported = QStringLiteral("All of your Taglines have been Exported into a text-based file called "
+                                        "TAGLINES.TXT,  located in the same directory Quillory is located.");
+const QString NothingToExport =
+    QStringLiteral("There were no Taglines on show, so nothing was exported: TAGLINES.TXT is now empty.");
+// The file is written in pieces of about this size: few system calls, little memory.
+constexpr qsizetype ChunkBytes = 1 << 20;
+
+// Writes the texts of the record set, in set order, to the file at path, replacing it whole only
+// once every line is written. False, with the reason, when it could not be written.
+bool writeTaglines(const QString& path, TaglineStore* store, QString* why) {
+    const QFileInfo info(path);
+    // The owner's write bit marks a file the user keeps; it holds even for root.
+    if (info.exists() && (!info.isFile() || !(info.permissions() & QFileDevice::WriteOwner))) {
+        *why = info.isFile() ? QStringLiteral("the file is read-only") : QStringLiteral("it is not a file");
+        return false;
+    }
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly)) {
+        *why = file.errorString();
+        return false;
+    }
+    QByteArray chunk;
+    chunk.reserve(ChunkBytes + 4096);
+    bool ok = true;
+    auto flush = [&] {
+        // A short write sets no reason; writing the rest once more fails with it (the disk is full).
+        for (QByteArrayView rest = chunk; ok && !rest.isEmpty();) {
+            const qint64 written = file.write(rest.data(), rest.size());
+            ok = written > 0;
+            rest = rest.sliced(ok ? written : 0);
+        }
+        chunk.resize(0); // keeps the room for the next piece
+    };
+    if (store) {
+        QStringEncoder utf8(QStringEncoder::Utf8);
+        store->forEachText([&](const QString& text) {
+            if (!ok)
+                return;
+            const qsizetype at = chunk.size();
+            chunk.resize(at + utf8.requiredSpace(text.size()) + 2);
+            char* end = utf8.appendToBuffer(chunk.data() + at, text);
+            *end++ = '\r';
+            *end++ = '\n';
+            chunk.resize(end - chunk.constData());
+            if (chunk.size() >= ChunkBytes)
+                flush();
+        });
+    }
+    flush();
+    // Unless committed, the new file is thrown away and an earlier one stays as it was.
+    if (!ok || !file.commit()) {
+        *why = file.errorString();
+        return false;
+    }
+    return true;
+}
+
+} // namespace
+
+void Exporter::Export() {
+    const auto notExported = [this](const QString& why) {
+        m_ui.messageBox(QStringLiteral("The Taglines were not exported: %1").arg(why), MsgStyle::Exclamation, Title);
+    };
+    bool empty = false;
+    try {
+        TaglineStore& store = m_session.requireStore();
+        // As the bound views do before a move: a pending edit is written first.
+        store.MoveFirst();
+        store.MoveLast();
+        store.MoveFirst();
+    } catch (const StoreError& error) {
+        if (error.number() != ErrorNo::NoCurrentRecord)
+            return notExported(error.text());
+        empty = true;
+    }
+    TaglineStore& store = *m_session.store();
+    m_appFolder.makeCurrent();
+    m_ui.yield();
+    QString why;
+    bool written = false;
+    try {
+        written = writeTaglines(ExportFile, empty ? nullptr : &store, &why);
+    } catch (const StoreError& error) {
+        why = error.text();
+    }
+    if (!written)
+        return notExported(
+            QStringLiteral("%1 could not be written (%2).").arg(QFileInfo(ExportFile).absoluteFilePath(), why));
+    if (!empty) {
+        // Every line written, the store stands past the last record: no record is current.
+        store.MoveLast();
+        store.MoveNext();
+    }
+    m_ui.yield();
+    m_ui.beep();
+    m_ui.messageBox(empty ? NothingToExport : Exported, MsgStyle::Information, Title);
+}

@@ -1,0 +1,111 @@
+#include "FilteringView.h"
+
+#include "Look.h"
+#include "filters/Purge.h"
+
+#include <QCloseEvent>
+#include <QFontMetrics>
+#include <QLabel>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QShortcut>
+
+namespace {
+
+const QString Notice = QStringLiteral(
+    "Quillory is now Filtering the Tagline database and has Minimized itself in order to speed up this process.  "
+    "The program will return to a Normal window size when all the Taglines have been Filtered.");
+
+// The desktop's face runs wider than the classic one: shrink until the wrapped text fits its box.
+QFont fitWrapped(QFont font, const QString& text, const QRect& box) {
+    while (font.pointSizeF() > 6 &&
+           QFontMetrics(font).boundingRect(box, Qt::TextWordWrap, text).height() > box.height())
+        font.setPointSizeF(font.pointSizeF() - 0.25);
+    return font;
+}
+
+} // namespace
+
+FilteringView::FilteringView(Purge& purge) : m_purge(purge) {
+    setObjectName(QStringLiteral("frmFilterHide"));
+    setWindowTitle(QStringLiteral("Filtering The Tagline Database"));
+    setWindowIcon(QIcon(QStringLiteral(":/icons/quillory.png")));
+    setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
+    setAttribute(Qt::WA_DeleteOnClose);
+    setFixedSize(px(4995), px(2340));
+    setAutoFillBackground(true);
+    setTextColour(this, Qt::black, Colour::LightGrey);
+    const QFont bold = sansFont(9.75, true);
+
+    auto* notice = new QLabel(this);
+    notice->setObjectName(QStringLiteral("Label1"));
+    notice->setTextFormat(Qt::PlainText);
+    notice->setWordWrap(true);
+    notice->setFrameStyle(QFrame::Box | QFrame::Plain);
+    notice->setGeometry(twipsRect(60, 60, 4875, 1275));
+    notice->setMargin(2);
+    notice->setText(Notice);
+    notice->setAccessibleName(Notice);
+    notice->setFont(fitWrapped(bold, Notice, notice->contentsRect().adjusted(2, 2, -2, -2)));
+
+    auto* caption = new QLabel(QStringLiteral("Taglines Filtered Out: "), this);
+    caption->setObjectName(QStringLiteral("Label2"));
+    caption->setTextFormat(Qt::PlainText);
+    caption->setFont(fitFont(bold, caption->text(), px(2400 - 60)));
+    caption->setAccessibleName(caption->text());
+    caption->move(px(60), px(1620));
+    caption->adjustSize();
+
+    m_count = new QLabel(this);
+    m_count->setObjectName(QStringLiteral("lblFilteredOut"));
+    m_count->setTextFormat(Qt::PlainText);
+    m_count->setFont(bold);
+    m_count->setGeometry(twipsRect(2400, 1620, 915, 315));
+    m_count->setAccessibleDescription(QStringLiteral("Taglines filtered out"));
+    setTextColour(m_count, Colour::Purple);
+    caption->setBuddy(m_count);
+
+    auto* cancelButton = new QPushButton(QStringLiteral("&Cancel"), this);
+    cancelButton->setObjectName(QStringLiteral("cmdCancel"));
+    cancelButton->setFont(bold);
+    cancelButton->setGeometry(twipsRect(3960, 1500, 1000, 435));
+    connect(cancelButton, &QPushButton::clicked, this, [this] { cancel(); });
+    auto* escape = new QShortcut(QKeySequence(Qt::Key_Escape), this);
+    connect(escape, &QShortcut::activated, this, [this] { cancel(); });
+
+    m_progress = new QProgressBar(this);
+    m_progress->setObjectName(QStringLiteral("ProgressBar1"));
+    m_progress->setGeometry(0, height() - px(315), width(), px(315));
+    m_progress->setTextVisible(false);
+    m_progress->setAccessibleName(QStringLiteral("Filters applied"));
+    render();
+}
+
+void FilteringView::render() {
+    const QString count = QString::number(m_purge.filteredOut());
+    if (m_count->text() != count) {
+        m_count->setText(count);
+        m_count->setAccessibleName(count);
+    }
+    m_progress->setRange(0, m_purge.progressMax());
+    m_progress->setValue(m_purge.progressValue());
+}
+
+void FilteringView::cancel() {
+    m_purge.cancelPressed();
+    render();
+}
+
+void FilteringView::finish() {
+    m_finished = true;
+    close();
+}
+
+void FilteringView::closeEvent(QCloseEvent* event) {
+    if (m_finished) {
+        event->accept();
+        return;
+    }
+    event->ignore();
+    cancel();
+}
