@@ -119,6 +119,12 @@ struct ProgramOnCorpus {
             [](const QString& file) -> std::unique_ptr<TaglineStore> { return SqliteTaglineStore::open(file); }});
         program->LoadMainWindow();
         program->state().run.signaturePath = dir.filePath("sig.sig");
+        // As a few seconds after start-up: the folded texts are in.
+        TaglineStore& store = *program->store();
+        store.setRecordSource(QStringLiteral("SELECT * FROM Query  WHERE Tagline Like '*'"));
+        store.Refresh();
+        store.setRecordSource(QStringLiteral("Query"));
+        store.Refresh();
     }
     QTemporaryDir dir;
     QuietPort port;
@@ -254,7 +260,9 @@ void Adds(benchmark::State& state) {
         static_cast<double>(texts.size()), benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
 }
 BENCHMARK(Adds)
-    ->ArgsProduct({{100000}, {1, 0}})
+    ->Args({100000, 1})
+    ->Args({100000, 0})
+    ->Args({1000000, 0})
     ->ArgNames({"taglines", "grouped"})
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime()

@@ -9,6 +9,7 @@
 #include <QFileInfo>
 #include <algorithm>
 #include <sqlite3.h>
+#include <system_error>
 #include <unordered_set>
 
 namespace {
@@ -526,9 +527,9 @@ void SqliteTaglineStore::startLoader(const char* vfs) {
         sqlite3_close(db);
         return;
     }
-    m_loader = std::make_unique<Loader>();
-    std::atomic<bool>* stop = &m_loader->stop;
-    m_loader->result = std::async(std::launch::async, [db, all, rc, version, stop]() mutable {
+    auto loader = std::make_unique<Loader>();
+    std::atomic<bool>* stop = &loader->stop;
+    auto load = [db, all, rc, version, stop]() mutable {
         Folded folded;
         folded.dataVersion = version;
         folded.reserveFor(db, true);
@@ -542,7 +543,15 @@ void SqliteTaglineStore::startLoader(const char* vfs) {
         folded.loaded = true;
         folded.textLoaded = true;
         return folded;
-    });
+    };
+    try {
+        loader->result = std::async(std::launch::async, std::move(load));
+        m_loader = std::move(loader);
+    } catch (const std::system_error&) {
+        // No thread to be had: the first search loads the texts itself.
+        sqlite3_finalize(all);
+        sqlite3_close(db);
+    }
 }
 
 // Takes the loader's copy when it is ready (or, with wait, once it is), if no other connection

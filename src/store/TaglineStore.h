@@ -72,7 +72,7 @@ public:
     virtual long long rowCount() const = 0;
     virtual QString textAt(long long row) const = 0;
     // Each text of the record set in set order, read in one read transaction; records that another
-    // copy deleted meanwhile are left out. The visitor must not change the store.
+    // copy deleted meanwhile are left out. The visitor must not use the store.
     virtual void forEachText(const std::function<void(const QString&)>& visit) = 0;
 
     // True when the store could only be opened for reading: every write will fail.
