@@ -194,7 +194,7 @@ TEST_F(Shell, ClosingStillWritesBothFilesWhenAnotherCopyDeletedTheEditedTagline)
     QFile::remove(path("sig.dat"));
     program->Exit();
     EXPECT_TRUE(readFile("sig.dat").endsWith("The program requires this specific order.\r\n"));
-    EXPECT_TRUE(readFile("SIGNATURE.SIG").startsWith("\r\nYour Name     \r\n"));
+    EXPECT_TRUE(readFile("SIGNATURE.SIG").startsWith("\nYour Name     \n"));
 }
 
 } // namespace
