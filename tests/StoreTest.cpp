@@ -90,7 +90,7 @@ TEST_F(StoreTest, AFileThatIsNoStoreIsNamedAndADamagedOneSaidToBe) {
          "is damaged"},
         {"a header of zeros", QByteArray(100, '\0'), "is damaged"},
         {"a schema page overwritten", QByteArray("SQLite format 3") + '\0' + QByteArray(1024, '\xA5'), "is damaged"},
-        {"another program's database", QByteArray(), "no table"},
+        {"another program's database", QByteArray(), "has no table Taglines"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.why);

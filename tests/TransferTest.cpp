@@ -212,6 +212,7 @@ TEST_F(Transfer, AnExportThatCannotBeWrittenSaysWhyAndKeepsTheEarlierFile) {
         const char* name;
         std::function<void()> spoil; // in the child, after start-up
         const char* reason;
+        qsizetype taglines = 1000;
     };
     const Case cases[] = {
         {"read-only file", [&] { QFile::setPermissions(path("Taglines.txt"), QFile::ReadOwner); }, "read-only"},
@@ -222,10 +223,12 @@ TEST_F(Transfer, AnExportThatCannotBeWrittenSaysWhyAndKeepsTheEarlierFile) {
          },
          "not a file"},
         {"disk full", [] { limitFileSize(4096); }, "File too large"},
+        // Smaller than the file's write buffer: the bytes fail only when the buffer is flushed.
+        {"disk full, a small export", [] { limitFileSize(4096); }, "File too large", 100},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        makeStore(many);
+        makeStore(many.mid(0, c.taglines));
         QDir(dir.path()).rmdir("Taglines.txt");
         writeFile("Taglines.txt", "an earlier export\r\n");
         const int code = inChild([&] {

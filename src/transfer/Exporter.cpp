@@ -29,8 +29,10 @@ bool writeTaglines(const QString& path, TaglineStore* store, QString* why) {
         *why = info.isFile() ? QStringLiteral("the file is read-only") : QStringLiteral("it is not a file");
         return false;
     }
+    // Unbuffered: QSaveFile does not see a buffered write that fails only in the flush at commit(),
+    // and would replace the earlier file with the part that fitted.
     QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly)) {
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered)) {
         *why = file.errorString();
         return false;
     }
