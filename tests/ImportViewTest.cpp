@@ -8,6 +8,7 @@
 #include <QFile>
 #include <QFileDialog>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMessageBox>
 #include <QProgressBar>
 #include <QPushButton>
@@ -101,7 +102,9 @@ private slots:
                 QCOMPARE(box->defaultButton(), box->button(QMessageBox::Cancel));
                 box->button(QMessageBox::Ok)->click();
             });
-            dialog->selectFile(path("many.txt"));
+            // Typed, as a user does: selectFile() leaves the name field alone once it has the focus,
+            // which the window may or may not have been given by now.
+            dialog->findChild<QLineEdit*>("fileNameEdit")->setText(path("many.txt"));
             static_cast<QDialog*>(dialog)->accept(); // as the Open button does
         });
         // Once lines are going in, look at the window, then press its Cancel.
