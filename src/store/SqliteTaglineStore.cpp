@@ -8,6 +8,8 @@
 #include <QFile>
 #include <QFileInfo>
 #include <algorithm>
+#include <array>
+#include <limits>
 #include <sqlite3.h>
 #include <system_error>
 #include <unordered_set>
@@ -53,7 +55,7 @@ sqlite3_int64 keyOfFolded(std::string_view folded) {
 
 // Appends the folded text: ASCII, the common case, in a loop the compiler vectorises; any other
 // text a character at a time.
-void appendFolded(std::string& out, std::string_view text) {
+template <typename Text> void appendFolded(Text& out, std::string_view text) {
     unsigned char high = 0;
     for (char c : text)
         high |= static_cast<unsigned char>(c);
@@ -121,7 +123,7 @@ struct SqliteTaglineStore::Statement {
 // Reads and folds every text on a thread of its own while the program starts.
 struct SqliteTaglineStore::Loader {
     std::atomic<bool> stop{false};
-    std::future<Folded> result; // its destructor waits for the thread
+    std::vector<std::future<Folded>> parts; // in id order; their destructors wait for the threads
 };
 
 std::int64_t SqliteTaglineStore::keyOf(QStringView text) {
@@ -429,6 +431,16 @@ void SqliteTaglineStore::Folded::append(RecordId id, std::string_view raw) {
     lengths.push_back(static_cast<std::uint32_t>(text.size() - start));
 }
 
+// The ids of later all follow ours.
+void SqliteTaglineStore::Folded::appendAll(Folded&& later) {
+    const std::uint64_t base = text.size();
+    ids.insert(ids.end(), later.ids.begin(), later.ids.end());
+    lengths.insert(lengths.end(), later.lengths.begin(), later.lengths.end());
+    for (const std::uint64_t offset : later.offsets)
+        offsets.push_back(base + offset);
+    text.append(later.text);
+}
+
 // After our own write of a record.
 void SqliteTaglineStore::Folded::put(RecordId id, const std::string& folded) {
     if (!loaded)
@@ -453,7 +465,7 @@ void SqliteTaglineStore::Folded::put(RecordId id, const std::string& folded) {
     if (textLoaded) {
         offsets[index] = text.size();
         lengths[index] = static_cast<std::uint32_t>(folded.size());
-        text += folded;
+        text.append(folded);
     }
     squeezeIfWasteful();
 }
@@ -501,67 +513,113 @@ void SqliteTaglineStore::Folded::squeezeIfWasteful() {
     *this = std::move(fresh);
 }
 
-void SqliteTaglineStore::startLoader(const char* vfs) {
+namespace {
+
+// One half of the store's ids, read on a connection of its own whose snapshot is taken before its
+// thread starts.
+struct LoaderPart {
     sqlite3* db = nullptr;
-    const QByteArray name = QFile::encodeName(m_path);
-    if (sqlite3_open_v2(name.constData(), &db, SQLITE_OPEN_READONLY | SQLITE_OPEN_NOMUTEX, vfs) != SQLITE_OK) {
-        sqlite3_close(db);
-        return; // the first search loads the texts itself
-    }
-    sqlite3_busy_timeout(db, BusyTimeoutMs);
-    long long version = 0;
-    sqlite3_stmt* all = nullptr;
+    sqlite3_stmt* rows = nullptr;
     int rc = SQLITE_ERROR;
+
+    void close() noexcept {
+        sqlite3_finalize(rows);
+        if (db)
+            sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr);
+        sqlite3_close(db);
+        db = nullptr;
+        rows = nullptr;
+    }
+    bool open(const QByteArray& name, const char* vfs, sqlite3_int64 from, sqlite3_int64 to) {
+        if (sqlite3_open_v2(name.constData(), &db, SQLITE_OPEN_READONLY | SQLITE_OPEN_NOMUTEX, vfs) != SQLITE_OK)
+            return false;
+        sqlite3_busy_timeout(db, BusyTimeoutMs);
+        if (sqlite3_prepare_v2(db, "SELECT id, Tagline FROM Taglines WHERE id >= ?1 AND id < ?2 ORDER BY id", -1, &rows,
+                               nullptr) != SQLITE_OK ||
+            sqlite3_exec(db, "BEGIN", nullptr, nullptr, nullptr) != SQLITE_OK)
+            return false;
+        sqlite3_bind_int64(rows, 1, from);
+        sqlite3_bind_int64(rows, 2, to);
+        rc = sqlite3_step(rows); // the snapshot is taken here
+        return rc == SQLITE_ROW || rc == SQLITE_DONE;
+    }
+};
+
+} // namespace
+
+void SqliteTaglineStore::startLoader(const char* vfs) {
+    // The ids are split in two at the middle of their range, each half read and folded on a thread
+    // and a connection of its own: on two cores the copy is ready in about half the time. Where
+    // the split falls changes only how evenly the work is shared.
+    long long version = 0;
+    sqlite3_int64 middle = 0;
     try {
-        // Our connection's count of other connections' commits, taken before the loader's snapshot:
+        // Our connection's count of other connections' commits, taken before the parts' snapshots:
         // a commit after it shows as a change, and the loaded copy is not used.
         version = dataVersion();
-        if (sqlite3_prepare_v2(db, "SELECT id, Tagline FROM Taglines ORDER BY id", -1, &all, nullptr) == SQLITE_OK &&
-            sqlite3_exec(db, "BEGIN", nullptr, nullptr, nullptr) == SQLITE_OK)
-            rc = sqlite3_step(all); // the snapshot is taken here, before the thread starts, and holds
-                                    // for the counting there
+        Statement range(m_db, "SELECT (min(id) + max(id)) / 2 FROM Taglines");
+        auto use = range.use();
+        if (sqlite3_step(use.s) != SQLITE_ROW)
+            return; // the first search loads the texts itself
+        middle = sqlite3_column_int64(use.s, 0);
     } catch (const StoreError&) {
+        return;
     }
-    if (rc != SQLITE_ROW && rc != SQLITE_DONE) {
-        sqlite3_finalize(all);
-        sqlite3_close(db);
+    const QByteArray name = QFile::encodeName(m_path);
+    std::array<LoaderPart, 2> parts;
+    if (!parts[0].open(name, vfs, std::numeric_limits<sqlite3_int64>::min(), middle) ||
+        !parts[1].open(name, vfs, middle, std::numeric_limits<sqlite3_int64>::max())) {
+        for (LoaderPart& part : parts)
+            part.close();
         return;
     }
     auto loader = std::make_unique<Loader>();
     std::atomic<bool>* stop = &loader->stop;
-    auto load = [db, all, rc, version, stop]() mutable {
-        Folded folded;
-        folded.dataVersion = version;
-        folded.reserveFor(db, true);
-        for (; rc == SQLITE_ROW && !*stop; rc = sqlite3_step(all))
-            folded.append(sqlite3_column_int64(all, 0), columnText(all, 1));
-        sqlite3_finalize(all);
-        sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr);
-        sqlite3_close(db);
-        if (rc != SQLITE_DONE)
-            throw StoreError(ErrorNo::EngineFailure);
-        folded.loaded = true;
-        folded.textLoaded = true;
-        return folded;
-    };
-    try {
-        loader->result = std::async(std::launch::async, std::move(load));
-        m_loader = std::move(loader);
-    } catch (const std::system_error&) {
-        // No thread to be had: the first search loads the texts itself.
-        sqlite3_finalize(all);
-        sqlite3_close(db);
+    for (LoaderPart& part : parts) {
+        auto load = [part, version, stop]() mutable {
+            Folded folded;
+            folded.dataVersion = version;
+            // Room for the whole store: the first part takes in the second without growing.
+            folded.reserveFor(part.db, true);
+            for (; part.rc == SQLITE_ROW && !*stop; part.rc = sqlite3_step(part.rows))
+                folded.append(sqlite3_column_int64(part.rows, 0), columnText(part.rows, 1));
+            const int rc = part.rc;
+            part.close();
+            if (rc != SQLITE_DONE)
+                throw StoreError(ErrorNo::EngineFailure);
+            folded.loaded = true;
+            folded.textLoaded = true;
+            return folded;
+        };
+        try {
+            loader->parts.push_back(std::async(std::launch::async, std::move(load)));
+            part.db = nullptr; // the thread has it
+            part.rows = nullptr;
+        } catch (const std::system_error&) {
+            // No thread to be had: the first search loads the texts itself.
+            loader->stop = true;
+            loader.reset();
+            for (LoaderPart& rest : parts)
+                rest.close();
+            return;
+        }
     }
+    m_loader = std::move(loader);
 }
 
 // Takes the loader's copy when it is ready (or, with wait, once it is), if no other connection
 // has committed since its snapshot; our own writes all come after this.
 void SqliteTaglineStore::joinLoader(bool wait) {
-    if (!m_loader || (!wait && m_loader->result.wait_for(std::chrono::seconds(0)) != std::future_status::ready))
+    if (!m_loader)
         return;
+    if (!wait)
+        for (const auto& part : m_loader->parts)
+            if (part.wait_for(std::chrono::seconds(0)) != std::future_status::ready)
+                return;
     const std::unique_ptr<Loader> loader = std::move(m_loader);
     try {
-        Folded folded = loader->result.get();
+        Folded folded = loader->parts[0].get();
+        folded.appendAll(loader->parts[1].get());
         if (dataVersion() == folded.dataVersion)
             m_folded = std::move(folded);
     } catch (const std::exception&) {

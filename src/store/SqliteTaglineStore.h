@@ -1,5 +1,6 @@
 #pragma once
 
+#include "HugePageAllocator.h"
 #include "RecordList.h"
 #include "TaglineStore.h"
 
@@ -18,8 +19,8 @@ struct sqlite3_stmt;
 
 // The tagline store in an SQLite file (rollback journal, so that it works on a shared folder).
 //
-// Searches run over an in-memory copy of every tagline in folded form. A thread started at opening
-// reads and folds it while the program starts, so the first search is as quick as the later ones;
+// Searches run over an in-memory copy of every tagline in folded form. Two threads started at opening
+// read and fold it while the program starts, so the first search is as quick as the later ones;
 // our own writes keep it in step, and a change committed by another connection (PRAGMA
 // data_version) reloads it at the next Refresh. Rows shown by the views are read in blocks, each
 // block in one read transaction, and kept until the set is rebuilt.
@@ -100,10 +101,11 @@ private:
     // enough of either to be worth squeezing out.
     struct Folded {
         static constexpr std::uint32_t Dead = UINT32_MAX;
-        std::vector<RecordId> ids; // ascending: the store's order
-        std::vector<std::uint32_t> lengths;
-        std::vector<std::uint64_t> offsets; // with the texts only
-        std::string text;
+        template <typename T> using Array = std::vector<T, HugePageAllocator<T>>;
+        Array<RecordId> ids; // ascending: the store's order
+        Array<std::uint32_t> lengths;
+        Array<std::uint64_t> offsets; // with the texts only
+        std::basic_string<char, std::char_traits<char>, HugePageAllocator<char>> text;
         size_t dead = 0;
         size_t garbage = 0; // bytes of text that no entry uses
         long long dataVersion = -1;
@@ -115,6 +117,7 @@ private:
         }
         void reserveFor(sqlite3* db, bool withText);
         void append(RecordId id, std::string_view text); // folds text
+        void appendAll(Folded&& later);
         void put(RecordId id, const std::string& folded);
         void remove(RecordId id);
         void squeezeIfWasteful();
