@@ -90,9 +90,9 @@ void ForEachText(benchmark::State& state) {
     ProgramOnCorpus fixture(static_cast<int>(state.range(0)));
     fixture.program->exporter().Export();
     for (auto _ : state) {
-        qsizetype characters = 0;
-        fixture.program->store()->forEachText([&](const QString& text) { characters += text.size(); });
-        benchmark::DoNotOptimize(characters);
+        size_t bytes = 0;
+        fixture.program->store()->forEachText([&](std::string_view text) { bytes += text.size(); });
+        benchmark::DoNotOptimize(bytes);
     }
 }
 BENCHMARK(ForEachText)->Arg(1000000)->Unit(benchmark::kMillisecond)->UseRealTime();

@@ -69,7 +69,7 @@ public:
     long long rowCount() const override { return m->rowCount(); }
     QString textAt(long long row) const override { return m->textAt(row); }
     void saveEdit() override { m->saveEdit(); }
-    void forEachText(const std::function<void(const QString&)>& visit) override { m->forEachText(visit); }
+    void forEachText(const std::function<void(std::string_view)>& visit) override { m->forEachText(visit); }
     bool isReadOnly() const override { return m->isReadOnly(); }
     bool storeIsEmpty() const override { return m->storeIsEmpty(); }
     void beginGroup() override { m->beginGroup(); }

@@ -128,14 +128,14 @@ TEST_F(StoreBulkTest, ForEachTextReadsTheSetInOrderInOneReadTransaction) {
     ASSERT_EQ(sqlite3_open(file().toUtf8().constData(), &theirs), SQLITE_OK);
     QStringList seen;
     int theirCommit = SQLITE_OK;
-    s->forEachText([&](const QString& text) {
+    s->forEachText([&](std::string_view text) {
         if (seen.isEmpty()) {
             // Another copy cannot commit while the walk reads: the whole walk is one snapshot.
             sqlite3_exec(theirs, "BEGIN IMMEDIATE; DELETE FROM Taglines WHERE Tagline = 'tagline 50'", nullptr, nullptr,
                          nullptr);
             theirCommit = sqlite3_exec(theirs, "COMMIT", nullptr, nullptr, nullptr);
         }
-        seen << text;
+        seen << QString::fromUtf8(text);
     });
     EXPECT_EQ(theirCommit, SQLITE_BUSY);
     EXPECT_EQ(seen, expected);
@@ -143,13 +143,13 @@ TEST_F(StoreBulkTest, ForEachTextReadsTheSetInOrderInOneReadTransaction) {
     sqlite3_close(theirs);
 
     seen.clear();
-    s->forEachText([&](const QString& text) { seen << text; });
+    s->forEachText([&](std::string_view text) { seen << QString::fromUtf8(text); });
     expected.removeAll("tagline 50");
     EXPECT_EQ(seen, expected) << "a record another copy deleted is left out";
 
     search(*s, "*tagline 9?*");
     seen.clear();
-    s->forEachText([&](const QString& text) { seen << text; });
+    s->forEachText([&](std::string_view text) { seen << QString::fromUtf8(text); });
     EXPECT_EQ(seen, all.mid(90)) << "a small set is read by its ids";
 }
 

@@ -785,7 +785,7 @@ QString SqliteTaglineStore::textAt(long long row) const {
     }
 }
 
-void SqliteTaglineStore::forEachText(const std::function<void(const QString&)>& visit) {
+void SqliteTaglineStore::forEachText(const std::function<void(std::string_view utf8)>& visit) {
     if (m_set.empty())
         return;
     joinLoader(false);
@@ -801,7 +801,7 @@ void SqliteTaglineStore::forEachText(const std::function<void(const QString&)>& 
             if (rc != SQLITE_ROW)
                 return false;
             if (sqlite3_column_int64(use.s, 0) == id)
-                visit(columnQString(use.s, 1));
+                visit(columnText(use.s, 1));
             return true;
         });
         if (rc != SQLITE_ROW && rc != SQLITE_DONE)
@@ -813,7 +813,7 @@ void SqliteTaglineStore::forEachText(const std::function<void(const QString&)>& 
         sqlite3_bind_int64(use.s, 1, id);
         const int rc = sqlite3_step(use.s);
         if (rc == SQLITE_ROW)
-            visit(columnQString(use.s, 0));
+            visit(columnText(use.s, 0));
         else if (rc != SQLITE_DONE)
             fail(ErrorNo::EngineFailure);
         return true;

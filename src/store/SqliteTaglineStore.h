@@ -76,7 +76,7 @@ public:
 
     long long rowCount() const override { return static_cast<long long>(m_set.size()); }
     QString textAt(long long row) const override;
-    void forEachText(const std::function<void(const QString&)>& visit) override;
+    void forEachText(const std::function<void(std::string_view utf8)>& visit) override;
 
     bool isReadOnly() const override { return m_readOnly; }
 

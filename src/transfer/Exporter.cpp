@@ -7,7 +7,6 @@
 
 #include <QFileInfo>
 #include <QSaveFile>
-#include <QStringEncoder>
 
 namespace {
 
@@ -49,16 +48,13 @@ bool writeTaglines(const QString& path, TaglineStore* store, QString* why) {
         chunk.resize(0); // keeps the room for the next piece
     };
     if (store) {
-        QStringEncoder utf8(QStringEncoder::Utf8);
-        store->forEachText([&](const QString& text) {
+        // The bytes as stored: the file's encoding is the store's, and no text is decoded to be
+        // encoded again.
+        store->forEachText([&](std::string_view text) {
             if (!ok)
                 return;
-            const qsizetype at = chunk.size();
-            chunk.resize(at + utf8.requiredSpace(text.size()) + 2);
-            char* end = utf8.appendToBuffer(chunk.data() + at, text);
-            *end++ = '\r';
-            *end++ = '\n';
-            chunk.resize(end - chunk.constData());
+            chunk.append(text.data(), static_cast<qsizetype>(text.size()));
+            chunk.append("\r\n", 2);
             if (chunk.size() >= ChunkBytes)
                 flush();
         });
