@@ -123,7 +123,8 @@ struct SqliteTaglineStore::Statement {
 // Reads and folds every text on a thread of its own while the program starts.
 struct SqliteTaglineStore::Loader {
     std::atomic<bool> stop{false};
-    std::vector<std::future<Folded>> parts; // in id order; their destructors wait for the threads
+    std::future<Folded> later;  // the upper half of the ids, taken in by result's thread
+    std::future<Folded> result; // the whole copy; destroyed first, as its thread uses later
 };
 
 std::int64_t SqliteTaglineStore::keyOf(QStringView text) {
@@ -575,34 +576,40 @@ void SqliteTaglineStore::startLoader(const char* vfs) {
     }
     auto loader = std::make_unique<Loader>();
     std::atomic<bool>* stop = &loader->stop;
-    for (LoaderPart& part : parts) {
-        auto load = [part, version, stop]() mutable {
-            Folded folded;
-            folded.dataVersion = version;
-            // Room for the whole store: the first part takes in the second without growing.
-            folded.reserveFor(part.db, true);
-            for (; part.rc == SQLITE_ROW && !*stop; part.rc = sqlite3_step(part.rows))
-                folded.append(sqlite3_column_int64(part.rows, 0), columnText(part.rows, 1));
-            const int rc = part.rc;
-            part.close();
-            if (rc != SQLITE_DONE)
-                throw StoreError(ErrorNo::EngineFailure);
-            folded.loaded = true;
-            folded.textLoaded = true;
+    std::future<Folded>* later = &loader->later;
+    auto load = [version, stop](LoaderPart part) {
+        Folded folded;
+        folded.dataVersion = version;
+        // Room for the whole store: the first part takes in the second without growing.
+        folded.reserveFor(part.db, true);
+        for (; part.rc == SQLITE_ROW && !*stop; part.rc = sqlite3_step(part.rows))
+            folded.append(sqlite3_column_int64(part.rows, 0), columnText(part.rows, 1));
+        const int rc = part.rc;
+        part.close();
+        if (rc != SQLITE_DONE)
+            throw StoreError(ErrorNo::EngineFailure);
+        folded.loaded = true;
+        folded.textLoaded = true;
+        return folded;
+    };
+    try {
+        loader->later = std::async(std::launch::async, load, parts[1]);
+        parts[1] = {}; // the thread has it
+        // The first part takes in the second on its own thread, so that a search after a pause
+        // finds the whole copy ready.
+        loader->result = std::async(std::launch::async, [load, later, part = parts[0]] {
+            Folded folded = load(part);
+            folded.appendAll(later->get());
             return folded;
-        };
-        try {
-            loader->parts.push_back(std::async(std::launch::async, std::move(load)));
-            part.db = nullptr; // the thread has it
-            part.rows = nullptr;
-        } catch (const std::system_error&) {
-            // No thread to be had: the first search loads the texts itself.
-            loader->stop = true;
-            loader.reset();
-            for (LoaderPart& rest : parts)
-                rest.close();
-            return;
-        }
+        });
+        parts[0] = {};
+    } catch (const std::system_error&) {
+        // No thread to be had: the first search loads the texts itself.
+        loader->stop = true;
+        loader.reset();
+        for (LoaderPart& part : parts)
+            part.close();
+        return;
     }
     m_loader = std::move(loader);
 }
@@ -610,16 +617,11 @@ void SqliteTaglineStore::startLoader(const char* vfs) {
 // Takes the loader's copy when it is ready (or, with wait, once it is), if no other connection
 // has committed since its snapshot; our own writes all come after this.
 void SqliteTaglineStore::joinLoader(bool wait) {
-    if (!m_loader)
+    if (!m_loader || (!wait && m_loader->result.wait_for(std::chrono::seconds(0)) != std::future_status::ready))
         return;
-    if (!wait)
-        for (const auto& part : m_loader->parts)
-            if (part.wait_for(std::chrono::seconds(0)) != std::future_status::ready)
-                return;
     const std::unique_ptr<Loader> loader = std::move(m_loader);
     try {
-        Folded folded = loader->parts[0].get();
-        folded.appendAll(loader->parts[1].get());
+        Folded folded = loader->result.get();
         if (dataVersion() == folded.dataVersion)
             m_folded = std::move(folded);
     } catch (const std::exception&) {
@@ -668,6 +670,32 @@ void SqliteTaglineStore::loadFolded(bool withText) {
 
 // ---- The record set
 
+// The ids whose texts match, in store order. A large copy is matched in two halves at once, the
+// upper half on a thread of its own.
+std::vector<RecordId> SqliteTaglineStore::matching(const Pattern& pattern) const {
+    const auto matchRange = [this, &pattern](size_t from, size_t to) {
+        std::vector<RecordId> found;
+        for (size_t i = from; i < to; ++i)
+            if (m_folded.lengths[i] != Folded::Dead && pattern.matches(m_folded.at(i)))
+                found.push_back(m_folded.ids[i]);
+        return found;
+    };
+    const size_t size = m_folded.ids.size();
+    constexpr size_t WorthAThread = 65536;
+    if (size < WorthAThread)
+        return matchRange(0, size);
+    std::future<std::vector<RecordId>> upper;
+    try {
+        upper = std::async(std::launch::async, matchRange, size / 2, size);
+    } catch (const std::system_error&) {
+        return matchRange(0, size);
+    }
+    std::vector<RecordId> found = matchRange(0, size / 2);
+    const std::vector<RecordId> rest = upper.get();
+    found.insert(found.end(), rest.begin(), rest.end());
+    return found;
+}
+
 void SqliteTaglineStore::Refresh() {
     const RecordSource source = parseRecordSource(m_source);
     busy();
@@ -688,10 +716,7 @@ void SqliteTaglineStore::Refresh() {
                 if (m_folded.lengths[i] != Folded::Dead)
                     set.push_back(ids[i]);
         } else {
-            const Pattern pattern(*source.pattern);
-            for (size_t i = 0; i < ids.size(); ++i)
-                if (m_folded.lengths[i] != Folded::Dead && pattern.matches(m_folded.at(i)))
-                    set.push_back(ids[i]);
+            set = matching(Pattern(*source.pattern));
         }
         notify([](StoreObserver& o) { o.recordSetAboutToChange(); });
         m_set = RecordList(std::move(set));

@@ -13,6 +13,7 @@
 #include <unordered_map>
 #include <vector>
 
+class Pattern;
 class StoreError;
 struct sqlite3;
 struct sqlite3_stmt;
@@ -136,6 +137,7 @@ private:
     void busy();
     void moved();
     bool syncFolded(bool withText);
+    std::vector<RecordId> matching(const Pattern& pattern) const;
     void loadFolded(bool withText);
     long long dataVersion();
     void commitEdit();
