@@ -154,3 +154,31 @@ TEST_F(StoreBulkTest, ForEachTextReadsTheSetInOrderInOneReadTransaction) {
 }
 
 } // namespace
+
+// Large enough to be loaded by two threads and matched in two halves: the set must be what one
+// walk in store order finds, around the middle of the ids as anywhere else.
+TEST_F(StoreBulkTest, ALargeStoreIsSearchedWholeAndInOrder) {
+    constexpr int Count = 70001;
+    const int middle = Count / 2 + 1;
+    QStringList all;
+    QStringList expected;
+    for (int i = 0; i < Count; ++i) {
+        all << QStringLiteral("line %1").arg(i);
+        if (i % 1000 == 0 || i == middle - 1 || i == middle) {
+            all.back() += " ZEBU";
+            expected << all.back();
+        }
+    }
+    auto s = make(all);
+    search(*s, "*zebu");
+    EXPECT_EQ(texts(*s), expected);
+
+    const QString gone = all[middle];
+    s->setAbsolutePosition(expected.indexOf(gone));
+    s->Delete();
+    add(*s, "a zebu added");
+    search(*s, "*zebu*");
+    expected.removeOne(gone);
+    expected << "a zebu added";
+    EXPECT_EQ(texts(*s), expected);
+}
