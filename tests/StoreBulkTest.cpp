@@ -182,3 +182,31 @@ TEST_F(StoreBulkTest, ALargeStoreIsSearchedWholeAndInOrder) {
     expected << "a zebu added";
     EXPECT_EQ(texts(*s), expected);
 }
+
+// A large set is read in two halves on two connections: together they must be the set in order,
+// and an open group's writes, which only this connection sees, must be in it too.
+TEST_F(StoreBulkTest, ALargeSetIsReadWholeAndInOrder) {
+    QStringList all;
+    for (int i = 0; i < 70001; ++i)
+        all << QStringLiteral("line %1").arg(i);
+    auto s = make(all);
+    const auto read = [&] {
+        QStringList seen;
+        s->forEachText([&](std::string_view text) { seen << QString::fromUtf8(text); });
+        return seen;
+    };
+    s->setAbsolutePosition(35001);
+    s->Delete();
+    all.removeAt(35001);
+    s->Refresh();
+    EXPECT_EQ(read(), all);
+
+    Transaction group(*s, std::chrono::hours(1));
+    s->setAbsolutePosition(50000);
+    s->Delete();
+    all.removeAt(50000);
+    add(*s, "added in the group");
+    all << "added in the group";
+    s->Refresh();
+    EXPECT_EQ(read(), all);
+}

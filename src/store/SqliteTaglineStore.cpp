@@ -35,6 +35,8 @@ const char* const Migration =
     "CREATE VIEW Query AS SELECT Tagline FROM Taglines ORDER BY id;"
     "PRAGMA user_version = 1;";
 
+const char* const WalkSql = "SELECT id, Tagline FROM Taglines WHERE id >= ? ORDER BY id";
+
 // Texts read around a row the views ask for, in one read transaction.
 constexpr size_t BlockBehind = 16;
 constexpr size_t BlockAhead = 48;
@@ -149,7 +151,8 @@ std::unique_ptr<SqliteTaglineStore> SqliteTaglineStore::open(const QString& path
     }
 }
 
-SqliteTaglineStore::SqliteTaglineStore(sqlite3* db, const QString& path, const char* vfs) : m_db(db), m_path(path) {
+SqliteTaglineStore::SqliteTaglineStore(sqlite3* db, const QString& path, const char* vfs)
+    : m_db(db), m_path(path), m_vfs(vfs) {
     sqlite3_busy_timeout(m_db, BusyTimeoutMs);
     // The rollback journal works on network shares, where a write-ahead log does not.
     sqlite3_exec(m_db, "PRAGMA journal_mode=DELETE", nullptr, nullptr, nullptr);
@@ -166,7 +169,7 @@ SqliteTaglineStore::SqliteTaglineStore(sqlite3* db, const QString& path, const c
         m_db, "UPDATE Taglines SET Tagline = ?1, Key = ?2 WHERE id = ?3 AND (?4 IS NULL OR Tagline = ?4)");
     m_delete = std::make_unique<Statement>(m_db, "DELETE FROM Taglines WHERE id = ?1 AND (?2 IS NULL OR Tagline = ?2)");
     m_dataVersion = std::make_unique<Statement>(m_db, "PRAGMA data_version");
-    m_walk = std::make_unique<Statement>(m_db, "SELECT id, Tagline FROM Taglines WHERE id >= ? ORDER BY id");
+    m_walk = std::make_unique<Statement>(m_db, WalkSql);
     startLoader(vfs);
 }
 
@@ -810,27 +813,118 @@ QString SqliteTaglineStore::textAt(long long row) const {
     }
 }
 
+namespace {
+
+// A walk of the table in id order that pairs its rows with the ids of a record set.
+class SetWalk {
+public:
+    SetWalk(sqlite3_stmt* walk, const RecordList& set, size_t from) : m_walk(walk), m_set(set), m_from(from) {
+        sqlite3_bind_int64(m_walk, 1, m_set.at(from));
+        m_rc = sqlite3_step(m_walk); // the read transaction's snapshot is taken here
+    }
+    // Hands visit the text of each record at positions [m_from, to) that is still stored; a later
+    // call goes on from there. False when the engine failed.
+    template <typename Visit> bool visitUntil(size_t to, Visit visit, const std::atomic<bool>* stop = nullptr) {
+        size_t position = m_from;
+        m_set.forEachFrom(m_from, [&](RecordId id) {
+            if (position == to || (stop && *stop))
+                return false;
+            ++position;
+            while (m_rc == SQLITE_ROW && sqlite3_column_int64(m_walk, 0) < id)
+                m_rc = sqlite3_step(m_walk);
+            if (m_rc != SQLITE_ROW)
+                return false;
+            if (sqlite3_column_int64(m_walk, 0) == id)
+                visit(columnText(m_walk, 1));
+            return true;
+        });
+        m_from = to;
+        return m_rc == SQLITE_ROW || m_rc == SQLITE_DONE;
+    }
+
+private:
+    sqlite3_stmt* m_walk;
+    const RecordList& m_set;
+    size_t m_from;
+    int m_rc;
+};
+
+// The texts of a run of the set, read ahead on another connection.
+struct TextsAhead {
+    std::basic_string<char, std::char_traits<char>, HugePageAllocator<char>> bytes;
+    std::vector<std::uint32_t, HugePageAllocator<std::uint32_t>> lengths;
+    bool ok = false;
+};
+
+} // namespace
+
 void SqliteTaglineStore::forEachText(const std::function<void(std::string_view utf8)>& visit) {
     if (m_set.empty())
         return;
     joinLoader(false);
+    const bool inGroup = !sqlite3_get_autocommit(m_db);
     ReadTransaction read(m_db);
     // A set that holds much of the store is read in one walk of the table; a small one by its ids.
     if (!m_folded.loaded || m_set.size() * 8 >= m_folded.ids.size()) {
         auto use = m_walk->use();
-        sqlite3_bind_int64(use.s, 1, m_set.at(0));
-        int rc = sqlite3_step(use.s);
-        m_set.forEachFrom(0, [&](RecordId id) {
-            while (rc == SQLITE_ROW && sqlite3_column_int64(use.s, 0) < id)
-                rc = sqlite3_step(use.s);
-            if (rc != SQLITE_ROW)
-                return false;
-            if (sqlite3_column_int64(use.s, 0) == id)
-                visit(columnText(use.s, 1));
-            return true;
-        });
-        if (rc != SQLITE_ROW && rc != SQLITE_DONE)
+        SetWalk walk(use.s, m_set, 0);
+        // A large set's upper half is read meanwhile on a connection and a thread of their own.
+        // Our read lock, taken by the first step, lets no other copy commit until both snapshots
+        // are taken, so the two are one; writes of an open group only we can see, so then we read
+        // alone. Should the other reader fail, we read its half as well.
+        constexpr size_t WorthAThread = 65536;
+        const size_t half = m_set.size() / 2;
+        std::atomic<bool> stop{false};
+        std::future<TextsAhead> upper;
+        if (!inGroup && m_set.size() >= WorthAThread) {
+            try {
+                upper = std::async(std::launch::async, [this, half, &stop] {
+                    TextsAhead ahead;
+                    sqlite3* db = nullptr;
+                    sqlite3_stmt* rows = nullptr;
+                    const QByteArray name = QFile::encodeName(m_path);
+                    // No waiting: a writer that waits for our lock to commit holds off new readers.
+                    if (sqlite3_open_v2(name.constData(), &db, SQLITE_OPEN_READONLY | SQLITE_OPEN_NOMUTEX, m_vfs) ==
+                            SQLITE_OK &&
+                        sqlite3_prepare_v2(db, WalkSql, -1, &rows, nullptr) == SQLITE_OK &&
+                        sqlite3_exec(db, "BEGIN", nullptr, nullptr, nullptr) == SQLITE_OK) {
+                        SetWalk theirs(rows, m_set, half);
+                        ahead.lengths.reserve(m_set.size() - half);
+                        ahead.ok = theirs.visitUntil(
+                            m_set.size(),
+                            [&](std::string_view text) {
+                                ahead.bytes.append(text);
+                                ahead.lengths.push_back(static_cast<std::uint32_t>(text.size()));
+                            },
+                            &stop);
+                        ahead.ok = ahead.ok && !stop;
+                    }
+                    sqlite3_finalize(rows);
+                    sqlite3_close(db);
+                    return ahead;
+                });
+            } catch (const std::system_error&) {
+            }
+        }
+        struct StopOnLeaving {
+            std::atomic<bool>& stop;
+            ~StopOnLeaving() { stop = true; }
+        } stopOnLeaving{stop};
+        if (!walk.visitUntil(upper.valid() ? half : m_set.size(), visit))
             fail(ErrorNo::EngineFailure);
+        if (!upper.valid())
+            return;
+        const TextsAhead ahead = upper.get();
+        if (!ahead.ok) {
+            if (!walk.visitUntil(m_set.size(), visit))
+                fail(ErrorNo::EngineFailure);
+            return;
+        }
+        size_t offset = 0;
+        for (const std::uint32_t length : ahead.lengths) {
+            visit(std::string_view(ahead.bytes).substr(offset, length));
+            offset += length;
+        }
         return;
     }
     m_set.forEachFrom(0, [&](RecordId id) {

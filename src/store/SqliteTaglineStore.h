@@ -156,6 +156,7 @@ private:
 
     sqlite3* m_db = nullptr;
     QString m_path;
+    const char* m_vfs = nullptr; // an SQLite VFS name, which lives as long as the program
     bool m_readOnly = false;
     std::unique_ptr<Statement> m_selectText, m_selectByKey, m_insert, m_update, m_delete, m_dataVersion, m_walk;
     Folded m_folded;

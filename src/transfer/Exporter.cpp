@@ -5,8 +5,10 @@
 #include "base/UiPort.h"
 #include "session/StoreSession.h"
 
+#include <QElapsedTimer>
 #include <QFileInfo>
 #include <QSaveFile>
+#include <fcntl.h>
 
 namespace {
 
@@ -38,6 +40,7 @@ bool writeTaglines(const QString& path, TaglineStore* store, QString* why) {
     QByteArray chunk;
     chunk.reserve(ChunkBytes + 4096);
     bool ok = true;
+    qint64 startedUpTo = 0;
     auto flush = [&] {
         // A short write sets no reason; writing the rest once more fails with it (the disk is full).
         for (QByteArrayView rest = chunk; ok && !rest.isEmpty();) {
@@ -46,6 +49,14 @@ bool writeTaglines(const QString& path, TaglineStore* store, QString* why) {
             rest = rest.sliced(ok ? written : 0);
         }
         chunk.resize(0); // keeps the room for the next piece
+        // The disk starts on what is written while the rest is read, so that the sync at the
+        // commit waits only for the last pieces. This only starts the writing; the commit's sync
+        // still waits for all of it.
+        const qint64 end = file.pos();
+        if (ok && end > startedUpTo) {
+            sync_file_range(file.handle(), startedUpTo, end - startedUpTo, SYNC_FILE_RANGE_WRITE);
+            startedUpTo = end;
+        }
     };
     if (store) {
         // The bytes as stored: the file's encoding is the store's, and no text is decoded to be
