@@ -1,6 +1,7 @@
 // Import Taglines of a 150000-byte file into a 100,000-tagline store, beside the sqlite3 shell
 // inserting the same lines in one transaction under a uniqueness index, in the same run.
 #include "Corpus.h"
+#include "NullUiPort.h"
 #include "base/TextFile.h"
 #include "shell/Program.h"
 #include "store/SqliteTaglineStore.h"
@@ -41,23 +42,10 @@ int importLineCount() {
 
 // The desktop as the import sees it: the file is chosen, every box answered OK, and each yield
 // lets waiting events run, as the window's per-line yield does.
-class ImportPort : public UiPort {
+class ImportPort : public NullUiPort {
 public:
-    int messageBox(const QString&, int, const QString&) override { return MsgStyle::AnswerOk; }
-    QString inputBox(const QString&, const QString&, const QString&) override { return {}; }
-    std::optional<QString> saveFileDialog(const FileDialogRequest&) override { return std::nullopt; }
     std::optional<QString> openFileDialog(const FileDialogRequest&) override { return importFile(); }
     void yield() override { QCoreApplication::processEvents(); }
-    void beep() override {}
-    void setMousePointer(int) override {}
-    void showHelp(const QString&, int) override {}
-    void setTimerInterval(int) override {}
-    void showWindow(Window) override {}
-    void closeWindow(Window) override {}
-    bool isWindowOpen(Window) const override { return false; }
-    void setFocus(const QString&) override {}
-    void selectAllOfFocused() override {}
-    void render() override {}
 };
 
 void ImportIntoStore(benchmark::State& state) {

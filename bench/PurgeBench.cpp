@@ -1,6 +1,7 @@
 // Filter All Taglines over generated corpora, beside the sqlite3 shell deleting the same taglines
 // with one DELETE whose WHERE ORs the filters as LIKE patterns, on a copy of the same store file.
 #include "Corpus.h"
+#include "NullUiPort.h"
 #include "base/TextFile.h"
 #include "shell/Program.h"
 #include "store/SqliteTaglineStore.h"
@@ -18,12 +19,8 @@
 namespace {
 
 // A desktop that answers OK to everything and shows nothing.
-class QuietPort : public UiPort {
+class QuietPort : public NullUiPort {
 public:
-    int messageBox(const QString&, int, const QString&) override { return MsgStyle::AnswerOk; }
-    QString inputBox(const QString&, const QString&, const QString&) override { return {}; }
-    std::optional<QString> saveFileDialog(const FileDialogRequest&) override { return std::nullopt; }
-    std::optional<QString> openFileDialog(const FileDialogRequest&) override { return std::nullopt; }
     void yield() override {
         ++yields;
         const auto now = std::chrono::steady_clock::now();
@@ -32,16 +29,6 @@ public:
         lastStep = purge ? purge->progressValue() : 0;
         last = now;
     }
-    void beep() override {}
-    void setMousePointer(int) override {}
-    void showHelp(const QString&, int) override {}
-    void setTimerInterval(int) override {}
-    void showWindow(Window) override {}
-    void closeWindow(Window) override {}
-    bool isWindowOpen(Window) const override { return false; }
-    void setFocus(const QString&) override {}
-    void selectAllOfFocused() override {}
-    void render() override {}
     void startWatch() {
         yields = 0;
         lastStep = 0;

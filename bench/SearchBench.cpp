@@ -1,6 +1,7 @@
 // Search Taglines and Replace Tagline Text end to end, beside grep and the sqlite3 shell on the
 // same data in the same run.
 #include "Corpus.h"
+#include "NullUiPort.h"
 #include "base/TextFile.h"
 #include "shell/Program.h"
 #include "store/RecordSetModel.h"
@@ -19,10 +20,9 @@
 namespace {
 
 // A desktop that answers the input boxes from a script and shows nothing.
-class ScriptedPort : public UiPort {
+class ScriptedPort : public NullUiPort {
 public:
     std::deque<QString> answers;
-    int messageBox(const QString&, int, const QString&) override { return MsgStyle::AnswerOk; }
     QString inputBox(const QString&, const QString&, const QString&) override {
         if (answers.empty())
             return {};
@@ -30,19 +30,7 @@ public:
         answers.pop_front();
         return answer;
     }
-    std::optional<QString> saveFileDialog(const FileDialogRequest&) override { return std::nullopt; }
-    std::optional<QString> openFileDialog(const FileDialogRequest&) override { return std::nullopt; }
-    void yield() override {}
-    void beep() override {}
-    void setMousePointer(int) override {}
-    void showHelp(const QString&, int) override {}
-    void setTimerInterval(int) override {}
-    void showWindow(Window) override {}
-    void closeWindow(Window) override {}
     bool isWindowOpen(Window) const override { return true; }
-    void setFocus(const QString&) override {}
-    void selectAllOfFocused() override {}
-    void render() override {}
 };
 
 // A loaded program over a store file, with the grid's model attached as the main window has it.

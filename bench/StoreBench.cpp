@@ -1,4 +1,5 @@
 #include "Corpus.h"
+#include "NullUiPort.h"
 #include "shell/Program.h"
 #include "store/RecordSetModel.h"
 #include "store/SqliteTaglineStore.h"
@@ -19,24 +20,11 @@
 namespace {
 
 // A desktop that answers nothing and shows nothing.
-class QuietPort : public UiPort {
+class QuietPort : public NullUiPort {
 public:
     QString answer;
-    int messageBox(const QString&, int, const QString&) override { return MsgStyle::AnswerOk; }
     QString inputBox(const QString&, const QString&, const QString&) override { return answer; }
-    std::optional<QString> saveFileDialog(const FileDialogRequest&) override { return std::nullopt; }
-    std::optional<QString> openFileDialog(const FileDialogRequest&) override { return std::nullopt; }
-    void yield() override {}
-    void beep() override {}
-    void setMousePointer(int) override {}
-    void showHelp(const QString&, int) override {}
-    void setTimerInterval(int) override {}
-    void showWindow(Window) override {}
-    void closeWindow(Window) override {}
     bool isWindowOpen(Window) const override { return true; }
-    void setFocus(const QString&) override {}
-    void selectAllOfFocused() override {}
-    void render() override {}
 };
 
 void OpenAndTotalRecords(benchmark::State& state) {

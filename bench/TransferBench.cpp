@@ -1,6 +1,7 @@
 // Export and compaction on generated corpora, each beside the tool a user would reach for on the
 // same bytes in the same run: cat for the export file, the sqlite3 shell's VACUUM for compaction.
 #include "Corpus.h"
+#include "NullUiPort.h"
 #include "shell/Program.h"
 #include "store/SqliteTaglineStore.h"
 
@@ -17,28 +18,16 @@
 namespace {
 
 // A desktop that answers OK, shows nothing, and runs the main window's closing steps as a real one does.
-class QuietPort : public UiPort {
+class QuietPort : public NullUiPort {
 public:
     std::function<void()> onCloseMain;
     std::set<Window> open{Window::Main};
-    int messageBox(const QString&, int, const QString&) override { return MsgStyle::AnswerOk; }
-    QString inputBox(const QString&, const QString&, const QString&) override { return {}; }
-    std::optional<QString> saveFileDialog(const FileDialogRequest&) override { return std::nullopt; }
-    std::optional<QString> openFileDialog(const FileDialogRequest&) override { return std::nullopt; }
-    void yield() override {}
-    void beep() override {}
-    void setMousePointer(int) override {}
-    void showHelp(const QString&, int) override {}
-    void setTimerInterval(int) override {}
     void showWindow(Window window) override { open.insert(window); }
     void closeWindow(Window window) override {
         if (open.erase(window) && window == Window::Main && onCloseMain)
             onCloseMain();
     }
     bool isWindowOpen(Window window) const override { return open.count(window) > 0; }
-    void setFocus(const QString&) override {}
-    void selectAllOfFocused() override {}
-    void render() override {}
 };
 
 // A program over a copy of the corpus store in a temporary program folder.
