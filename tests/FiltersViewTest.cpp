@@ -1,4 +1,5 @@
 #include "Fixture.h"
+#include "ModalWaits.h"
 #include "QtUiPort.h"
 #include "store/SqliteTaglineStore.h"
 
@@ -18,32 +19,6 @@
 #include <QToolBar>
 
 namespace {
-
-// Runs `act` on the next modal message box, and fails rather than hangs.
-void whenMessageBox(std::function<void(QMessageBox*)> act) {
-    auto* timer = new QTimer;
-    auto started = std::make_shared<QElapsedTimer>();
-    started->start();
-    QObject::connect(timer, &QTimer::timeout, [timer, act, started] {
-        if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
-            timer->stop();
-            timer->deleteLater();
-            act(box);
-        } else if (started->elapsed() > 10000) {
-            timer->stop();
-            timer->deleteLater();
-            QFAIL("the expected message box did not come");
-        }
-    });
-    timer->start(20);
-}
-
-QWidget* shownWindow(const QString& name) {
-    for (QWidget* w : QApplication::topLevelWidgets())
-        if (w->objectName() == name && w->isVisible())
-            return w;
-    return nullptr;
-}
 
 QStringList items(QListWidget* list) {
     QStringList texts;
@@ -181,11 +156,11 @@ private slots:
                 progress->findChild<QPushButton*>("cmdCancel")->click();
             cancelled = true;
         });
-        whenMessageBox([&](QMessageBox* confirm) {
+        whenModal<QMessageBox>([&](QMessageBox* confirm) {
             QCOMPARE(confirm->windowTitle(), QStringLiteral("Filter the Quillory Tagline Database"));
             QCOMPARE(confirm->defaultButton(), confirm->button(QMessageBox::Cancel));
             presser.start();
-            whenMessageBox([&](QMessageBox* done) {
+            whenModal<QMessageBox>([&](QMessageBox* done) {
                 closing = done->text();
                 done->button(QMessageBox::Ok)->click();
             });

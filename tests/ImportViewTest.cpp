@@ -1,5 +1,6 @@
 #include "Fixture.h"
 #include "MainView.h"
+#include "ModalWaits.h"
 #include "QtUiPort.h"
 #include "store/SqliteTaglineStore.h"
 
@@ -17,38 +18,6 @@
 #include <QTest>
 #include <QTimer>
 #include <QToolBar>
-
-namespace {
-
-// Waits for a modal dialog of the given type, hands it to `act`, and fails rather than hangs.
-template <typename Dialog> void whenModal(std::function<void(Dialog*)> act, int timeoutMs = 20000) {
-    auto* timer = new QTimer;
-    auto started = std::make_shared<QElapsedTimer>();
-    started->start();
-    QObject::connect(timer, &QTimer::timeout, [timer, act, started, timeoutMs] {
-        if (auto* dialog = qobject_cast<Dialog*>(QApplication::activeModalWidget())) {
-            timer->stop();
-            timer->deleteLater();
-            act(dialog);
-        } else if (started->elapsed() > timeoutMs) {
-            timer->stop();
-            timer->deleteLater();
-            if (QWidget* other = QApplication::activeModalWidget())
-                other->close();
-            QFAIL("the expected dialog did not come");
-        }
-    });
-    timer->start(20);
-}
-
-QWidget* shownWindow(const QString& name) {
-    for (QWidget* w : QApplication::topLevelWidgets())
-        if (w->objectName() == name && w->isVisible())
-            return w;
-    return nullptr;
-}
-
-} // namespace
 
 class ImportViewTest : public QObject {
     Q_OBJECT

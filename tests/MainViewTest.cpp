@@ -1,5 +1,6 @@
 #include "MainView.h"
 #include "Fixture.h"
+#include "ModalWaits.h"
 #include "QtUiPort.h"
 #include "store/SqliteTaglineStore.h"
 
@@ -25,31 +26,6 @@
 #include <QToolBar>
 #include <QToolButton>
 #include <QWindow>
-
-namespace {
-
-// Waits for a modal dialog of the given type, hands it to `act`, and fails rather than hangs.
-template <typename Dialog> void whenModal(std::function<void(Dialog*)> act, int timeoutMs = 5000) {
-    auto* timer = new QTimer;
-    auto started = std::make_shared<QElapsedTimer>();
-    started->start();
-    QObject::connect(timer, &QTimer::timeout, [timer, act, started, timeoutMs] {
-        if (auto* dialog = qobject_cast<Dialog*>(QApplication::activeModalWidget())) {
-            timer->stop();
-            timer->deleteLater();
-            act(dialog);
-        } else if (started->elapsed() > timeoutMs) {
-            timer->stop();
-            timer->deleteLater();
-            if (QWidget* other = QApplication::activeModalWidget())
-                other->close();
-            QFAIL("the expected dialog did not come");
-        }
-    });
-    timer->start(20);
-}
-
-} // namespace
 
 // The real desktop, with the beeps counted.
 class CountingPort : public QtUiPort {
