@@ -310,6 +310,7 @@ TEST_F(Transfer, CompactionKeepsEveryTaglineAndBringsTheMainWindowBack) {
         FakeUiPort port;
         auto p = programWith(port, threeSeconds);
         p->StartUp();
+        p->menuClicked("mnuAbout");
         p->state().panel(1) = "Name chosen just now";
         const qint64 before = QFileInfo(path("tags.mdb")).size();
         QByteArray settingsAtClose;
@@ -330,8 +331,10 @@ TEST_F(Transfer, CompactionKeepsEveryTaglineAndBringsTheMainWindowBack) {
         EXPECT_EQ(port.messages[0].style, MsgStyle::InformationOkCancel);
         EXPECT_EQ(port.messages[0].title, "Compacting the Tagline Database");
         EXPECT_TRUE(settingsAtClose.startsWith("Name chosen just now\r\n")) << "the settings are written first";
-        EXPECT_EQ(port.shown, (std::vector<Window>{Window::Splash, Window::Main, Window::Compact, Window::Main}));
-        EXPECT_EQ(port.closed, (std::vector<Window>{Window::Splash, Window::Main, Window::Compact}));
+        EXPECT_EQ(port.shown,
+                  (std::vector<Window>{Window::Splash, Window::Main, Window::About, Window::Compact, Window::Main}));
+        EXPECT_EQ(port.closed, (std::vector<Window>{Window::Splash, Window::Main, Window::Compact}))
+            << "the about box stays open while the main window is away";
         EXPECT_TRUE(port.isWindowOpen(Window::Main));
 
         const qint64 after = QFileInfo(path("tags.mdb")).size();
@@ -359,6 +362,7 @@ TEST_F(Transfer, CompactionKeepsEveryTaglineAndBringsTheMainWindowBack) {
         run();
         EXPECT_EQ(p->compaction().window().lblElapsed, "Previous Elapsed Time: 00:00:03");
         p->Exit();
+        EXPECT_FALSE(port.isWindowOpen(Window::About)) << "closing for good closes it";
         EXPECT_EQ(QString::fromUtf8(readFile("sig.dat")).split("\r\n").value(9), "Elapsed Time: 00:00:03");
         EXPECT_TRUE(port.messages.size() == 2u && withStyle(port, MsgStyle::Exclamation).empty());
     }

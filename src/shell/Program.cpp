@@ -20,8 +20,12 @@ Program::Program(Dependencies d)
       m_emails(emailConfig(), m_state, m_ui, m_appFolder.path(), [this] { m_modes.RememberStatic(); }),
       m_exporter(m_ui, m_session, m_appFolder),
       m_compaction(m_state, m_ui, m_clock, m_session, m_settings, m_appFolder,
-                   {[this] { m_ui.closeWindow(Window::Main); }, [this] { LoadMainWindow(); },
-                    [this] { m_ui.showWindow(Window::Main); }}),
+                   {[this] {
+                        m_mainComesBack = true;
+                        m_ui.closeWindow(Window::Main);
+                        m_mainComesBack = false;
+                    },
+                    [this] { LoadMainWindow(); }, [this] { m_ui.showWindow(Window::Main); }}),
       m_importer(m_state, m_ui, m_session, m_appFolder),
       m_filters(m_state, m_ui, m_appFolder, [this] { m_modes.RememberStatic(); }),
       m_purge(m_state, m_ui, m_appFolder, m_session, m_modes), m_commands(makeCommandTable()) {}
@@ -178,8 +182,11 @@ void Program::MainWindowClosing() {
     m_importer.Cancel();
     guarded([this] { TheEnd(); });
     m_session.close();
-    for (Window window : {Window::About, Window::Names, Window::Email, Window::Filters, Window::Import})
-        m_ui.closeWindow(window);
+    m_ui.closeWindow(Window::Import); // its run needs the store, which is closed now
+    // Windows that need no store stay open while the main window closes only to come back.
+    if (!m_mainComesBack)
+        for (Window window : {Window::About, Window::Names, Window::Email, Window::Filters})
+            m_ui.closeWindow(window);
 }
 
 void Program::TheEnd() {

@@ -123,4 +123,5 @@ private:
     Purge m_purge;
     std::vector<Command> m_commands;
     bool m_closing = false;
+    bool m_mainComesBack = false; // closed by a compaction, which loads it again
 };
