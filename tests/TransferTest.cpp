@@ -26,16 +26,22 @@ const QString Ask = QStringLiteral(
 // Moves on by a fixed step at every reading, so that a compaction takes a known time.
 class SteppingClock : public Clock {
 public:
-    explicit SteppingClock(int seconds) : m_step(seconds) {}
+    explicit SteppingClock(int seconds, int startMs = 0)
+        : m_stepMs(seconds * 1000), m_time(QDateTime(QDate(2026, 12, 13), QTime(9, 30, 15)).addMSecs(startMs)) {}
+    static SteppingClock inMilliseconds(int stepMs, int startMs) {
+        SteppingClock clock(0, startMs);
+        clock.m_stepMs = stepMs;
+        return clock;
+    }
     QDateTime now() const override {
         const QDateTime now = m_time;
-        m_time = m_time.addSecs(m_step);
+        m_time = m_time.addMSecs(m_stepMs);
         return now;
     }
 
 private:
-    int m_step;
-    mutable QDateTime m_time = QDateTime(QDate(2026, 12, 13), QTime(9, 30, 15));
+    int m_stepMs;
+    mutable QDateTime m_time;
 };
 
 // Runs `body` in a forked child, where limits and lost privileges stay out of this process; its
@@ -366,6 +372,22 @@ TEST_F(Transfer, CompactionKeepsEveryTaglineAndBringsTheMainWindowBack) {
         EXPECT_EQ(QString::fromUtf8(readFile("sig.dat")).split("\r\n").value(9), "Elapsed Time: 00:00:03");
         EXPECT_TRUE(port.messages.size() == 2u && withStyle(port, MsgStyle::Exclamation).empty());
     }
+}
+
+// Read as a wall clock shows the times: 09:30:15.9 to 09:30:16.1 took a second, not none.
+TEST_F(Transfer, TheElapsedTimeCountsTheClocksWholeSeconds) {
+    makeEditedStore();
+    writeSettings("Static Tagline");
+    FakeUiPort port;
+    SteppingClock clock(1);
+    auto p = programWith(port, clock);
+    p->StartUp();
+    port.onCloseMain = [&] {
+        p->MainWindowClosing();
+        clock = SteppingClock::inMilliseconds(200, 900); // the compaction's start comes next
+    };
+    p->toolbarClicked("Compact");
+    EXPECT_EQ(p->compaction().window().lblTime, "Elapsed Time: 00:00:01");
 }
 
 TEST_F(Transfer, CancelAtTheConfirmationChangesNothing) {

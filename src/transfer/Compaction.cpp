@@ -76,6 +76,7 @@ void Compaction::LoadCompactWindow() {
         elapsed = compactStoreFile();
     } catch (const StoreError& error) {
         m_window.lblTime = QStringLiteral("The Tagline Database was not compacted.");
+        m_ui.render(); // drawn now: the box below would keep "Working..." on show
         m_ui.yield();
         m_ui.messageBox(
             QStringLiteral("The Tagline database was not compacted and has not been changed.\n\n%1").arg(error.text()),
@@ -109,6 +110,8 @@ QString Compaction::compactStoreFile() {
     m_ui.yield();
     m_ui.yield();
     const QDateTime end = m_clock.now();
-    m_window.lblTime = QStringLiteral("Elapsed Time: ") + hoursMinutesSeconds(start.secsTo(end));
+    // The clock's whole seconds, as a wall clock shows them: 10:00:00.9 to 10:00:01.1 is a second.
+    m_window.lblTime =
+        QStringLiteral("Elapsed Time: ") + hoursMinutesSeconds(end.toSecsSinceEpoch() - start.toSecsSinceEpoch());
     return m_window.lblTime;
 }
