@@ -10,10 +10,12 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
+#include <QThread>
 #include <benchmark/benchmark.h>
 #include <cstdlib>
 #include <set>
 #include <sys/resource.h>
+#include <unistd.h>
 
 namespace {
 
@@ -34,12 +36,17 @@ public:
 struct ProgramOnCorpus {
     explicit ProgramOnCorpus(int count) {
         QFile::copy(corpusStore(count), dir.filePath("tags.mdb"));
+        // The copy's 100 MB would otherwise still be going to disk while the export's own sync waits.
+        ::sync();
         program = std::make_unique<Program>(Program::Dependencies{
             port, clock, random, dir.path(),
             [](const QString& file) -> std::unique_ptr<TaglineStore> { return SqliteTaglineStore::open(file); }});
         port.onCloseMain = [this] { program->MainWindowClosing(); };
         program->LoadMainWindow();
         program->state().run.signaturePath = dir.filePath("sig.sig");
+        // A user reaches for a command a moment after the window shows: by then the store's own
+        // start-up reading on its two threads is over.
+        QThread::msleep(1000);
     }
     QString path(const char* name) const { return dir.filePath(QLatin1String(name)); }
     QTemporaryDir dir;

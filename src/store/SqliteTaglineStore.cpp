@@ -890,6 +890,9 @@ void SqliteTaglineStore::forEachText(const std::function<void(std::string_view u
                         sqlite3_exec(db, "BEGIN", nullptr, nullptr, nullptr) == SQLITE_OK) {
                         SetWalk theirs(rows, m_set, half);
                         ahead.lengths.reserve(m_set.size() - half);
+                        // The texts are bounded by the file: room that is never written costs nothing,
+                        // and growing by copies would touch every page again.
+                        ahead.bytes.reserve(static_cast<size_t>(QFileInfo(m_path).size()));
                         ahead.ok = theirs.visitUntil(
                             m_set.size(),
                             [&](std::string_view text) {
