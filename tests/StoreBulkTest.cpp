@@ -112,7 +112,7 @@ TEST_F(StoreBulkTest, ManyDeletionsKeepEveryPositionRight) {
     EXPECT_EQ(onDisk(), texts(*s));
 }
 
-TEST_F(StoreBulkTest, ForEachTextReadsTheSetInOrderInOneReadTransaction) {
+TEST_F(StoreBulkTest, ForEachTextReadsTheSetInOrderFromOneStateOfTheStore) {
     QStringList all;
     for (int i = 0; i < 100; ++i)
         all << QStringLiteral("tagline %1").arg(i);
@@ -127,25 +127,25 @@ TEST_F(StoreBulkTest, ForEachTextReadsTheSetInOrderInOneReadTransaction) {
     sqlite3* theirs = nullptr;
     ASSERT_EQ(sqlite3_open(file().toUtf8().constData(), &theirs), SQLITE_OK);
     QStringList seen;
-    int theirCommit = SQLITE_OK;
+    int theirCommit = SQLITE_BUSY;
     s->forEachText([&](std::string_view text) {
-        if (seen.isEmpty()) {
-            // Another copy cannot commit while the walk reads: the whole walk is one snapshot.
-            sqlite3_exec(theirs, "BEGIN IMMEDIATE; DELETE FROM Taglines WHERE Tagline = 'tagline 50'", nullptr, nullptr,
-                         nullptr);
-            theirCommit = sqlite3_exec(theirs, "COMMIT", nullptr, nullptr, nullptr);
-        }
+        if (seen.isEmpty())
+            // Another copy's changes during the walk are not half in it.
+            theirCommit = sqlite3_exec(theirs,
+                                       "DELETE FROM Taglines WHERE Tagline = 'tagline 50';"
+                                       "UPDATE Taglines SET Tagline = 'tagline sixty' WHERE Tagline = 'tagline 60'",
+                                       nullptr, nullptr, nullptr);
         seen << QString::fromUtf8(text);
     });
-    EXPECT_EQ(theirCommit, SQLITE_BUSY);
+    EXPECT_EQ(theirCommit, SQLITE_OK);
     EXPECT_EQ(seen, expected);
-    ASSERT_EQ(sqlite3_exec(theirs, "COMMIT", nullptr, nullptr, nullptr), SQLITE_OK);
     sqlite3_close(theirs);
 
     seen.clear();
     s->forEachText([&](std::string_view text) { seen << QString::fromUtf8(text); });
     expected.removeAll("tagline 50");
-    EXPECT_EQ(seen, expected) << "a record another copy deleted is left out";
+    expected.replace(expected.indexOf("tagline 60"), "tagline sixty");
+    EXPECT_EQ(seen, expected) << "another copy's deletion and edit are read afterwards";
 
     search(*s, "*tagline 9?*");
     seen.clear();
@@ -183,8 +183,8 @@ TEST_F(StoreBulkTest, ALargeStoreIsSearchedWholeAndInOrder) {
     EXPECT_EQ(texts(*s), expected);
 }
 
-// A large set is read in two halves on two connections: together they must be the set in order,
-// and an open group's writes, which only this connection sees, must be in it too.
+// A large set is read from the copy kept in memory: it must be the set in order, with the writes of
+// an open group, which only this connection sees, in it too.
 TEST_F(StoreBulkTest, ALargeSetIsReadWholeAndInOrder) {
     QStringList all;
     for (int i = 0; i < 70001; ++i)
@@ -209,4 +209,27 @@ TEST_F(StoreBulkTest, ALargeSetIsReadWholeAndInOrder) {
     all << "added in the group";
     s->Refresh();
     EXPECT_EQ(read(), all);
+}
+
+// Texts are folded eight bytes at a time as they are searched: only A to Z change, whatever their
+// place in the word, and the characters beside them in the code table stay as they are.
+TEST_F(StoreBulkTest, SearchesFoldOnlyLettersWhereverTheyStand) {
+    auto s = make({"ABCDEFGHIJKLMNOPQRSTUVWXYZ", "@@@@@@@@[[[[[[[[", "````````{{{{{{{{", "xyZ", "1234567ÄBC"});
+    const struct {
+        const char* pattern;
+        QStringList found;
+    } cases[] = {
+        {"*mnopqrs*", {"ABCDEFGHIJKLMNOPQRSTUVWXYZ"}},
+        {"a*z", {"ABCDEFGHIJKLMNOPQRSTUVWXYZ"}},
+        {"*````*", {"````````{{{{{{{{"}},
+        {"*@@[[*", {"@@@@@@@@[[[[[[[["}},
+        {"*{{{*", {"````````{{{{{{{{"}},
+        {"XYZ", {"xyZ"}},
+        {"*äbc", {"1234567ÄBC"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.pattern);
+        search(*s, QString::fromUtf8(c.pattern));
+        EXPECT_EQ(texts(*s), c.found);
+    }
 }

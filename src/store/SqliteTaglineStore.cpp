@@ -9,6 +9,7 @@
 #include <QFileInfo>
 #include <algorithm>
 #include <array>
+#include <cstring>
 #include <limits>
 #include <sqlite3.h>
 #include <system_error>
@@ -35,8 +36,6 @@ const char* const Migration =
     "CREATE VIEW Query AS SELECT Tagline FROM Taglines ORDER BY id;"
     "PRAGMA user_version = 1;";
 
-const char* const WalkSql = "SELECT id, Tagline FROM Taglines WHERE id >= ? ORDER BY id";
-
 // Texts read around a row the views ask for, in one read transaction.
 constexpr size_t BlockBehind = 16;
 constexpr size_t BlockAhead = 48;
@@ -55,23 +54,37 @@ sqlite3_int64 keyOfFolded(std::string_view folded) {
     return static_cast<sqlite3_int64>(hash);
 }
 
-// Appends the folded text: ASCII, the common case, in a loop the compiler vectorises; any other
-// text a character at a time.
-template <typename Text> void appendFolded(Text& out, std::string_view text) {
-    unsigned char high = 0;
-    for (char c : text)
-        high |= static_cast<unsigned char>(c);
-    if (high >= 0x80) {
-        out += foldUtf8(text);
-        return;
+// Whether a text as stored matches, folded into `buffer` first. The copy keeps the texts as stored,
+// for the export; folding on the way costs a search less than a second copy would cost memory.
+// ASCII, the common case, is folded eight bytes at a time; any other text a character at a time.
+bool storedMatches(const Pattern& pattern, std::string_view utf8, std::vector<char>& buffer) {
+    if (buffer.size() < utf8.size() + 8)
+        buffer.resize(utf8.size() + 8);
+    constexpr std::uint64_t High = 0x8080808080808080ull;
+    constexpr std::uint64_t Low7 = 0x7f7f7f7f7f7f7f7full;
+    const char* from = utf8.data();
+    char* to = buffer.data();
+    std::uint64_t high = 0;
+    size_t i = 0;
+    for (; i + 8 <= utf8.size(); i += 8) {
+        std::uint64_t word;
+        std::memcpy(&word, from + i, 8);
+        high |= word;
+        // Per byte: the high bit of atLeastA is set from 'A' on, that of pastZ from '[' on.
+        const std::uint64_t seven = word & Low7;
+        const std::uint64_t atLeastA = seven + 0x3f3f3f3f3f3f3f3full;
+        const std::uint64_t pastZ = seven + 0x2525252525252525ull;
+        word |= (atLeastA & ~pastZ & ~word & High) >> 2;
+        std::memcpy(to + i, &word, 8);
     }
-    const size_t start = out.size();
-    out.append(text);
-    char* to = out.data() + start;
-    for (size_t i = 0; i < text.size(); ++i) {
-        const char c = to[i];
+    for (; i < utf8.size(); ++i) {
+        const auto c = static_cast<unsigned char>(from[i]);
+        high |= c;
         to[i] = static_cast<char>(c + ((static_cast<unsigned char>(c - 'A') < 26) ? 32 : 0));
     }
+    if (high & High)
+        return pattern.matches(foldUtf8(utf8));
+    return pattern.matches(std::string_view(to, utf8.size()));
 }
 
 std::string_view columnText(sqlite3_stmt* statement, int column) {
@@ -125,8 +138,8 @@ struct SqliteTaglineStore::Statement {
 // Reads and folds every text on a thread of its own while the program starts.
 struct SqliteTaglineStore::Loader {
     std::atomic<bool> stop{false};
-    std::future<Folded> later;  // the upper half of the ids, taken in by result's thread
-    std::future<Folded> result; // the whole copy; destroyed first, as its thread uses later
+    std::future<Copy> later;  // the upper half of the ids, taken in by result's thread
+    std::future<Copy> result; // the whole copy; destroyed first, as its thread uses later
 };
 
 std::int64_t SqliteTaglineStore::keyOf(QStringView text) {
@@ -151,8 +164,7 @@ std::unique_ptr<SqliteTaglineStore> SqliteTaglineStore::open(const QString& path
     }
 }
 
-SqliteTaglineStore::SqliteTaglineStore(sqlite3* db, const QString& path, const char* vfs)
-    : m_db(db), m_path(path), m_vfs(vfs) {
+SqliteTaglineStore::SqliteTaglineStore(sqlite3* db, const QString& path, const char* vfs) : m_db(db), m_path(path) {
     sqlite3_busy_timeout(m_db, BusyTimeoutMs);
     // The rollback journal works on network shares, where a write-ahead log does not.
     sqlite3_exec(m_db, "PRAGMA journal_mode=DELETE", nullptr, nullptr, nullptr);
@@ -169,7 +181,7 @@ SqliteTaglineStore::SqliteTaglineStore(sqlite3* db, const QString& path, const c
         m_db, "UPDATE Taglines SET Tagline = ?1, Key = ?2 WHERE id = ?3 AND (?4 IS NULL OR Tagline = ?4)");
     m_delete = std::make_unique<Statement>(m_db, "DELETE FROM Taglines WHERE id = ?1 AND (?2 IS NULL OR Tagline = ?2)");
     m_dataVersion = std::make_unique<Statement>(m_db, "PRAGMA data_version");
-    m_walk = std::make_unique<Statement>(m_db, WalkSql);
+    m_walk = std::make_unique<Statement>(m_db, "SELECT id, Tagline FROM Taglines WHERE id >= ? ORDER BY id");
     startLoader(vfs);
 }
 
@@ -404,11 +416,11 @@ long long SqliteTaglineStore::dataVersion() {
     return sqlite3_column_int64(use.s, 0);
 }
 
-// ---- The folded copy
+// ---- The copy of the texts
 
 // Room for every row and text up front, counted inside the reader's transaction: growing 70 MB by
 // doubling costs more than reading it. Both figures are bounded by the file, not by any id.
-void SqliteTaglineStore::Folded::reserveFor(sqlite3* db, bool withText) {
+void SqliteTaglineStore::Copy::reserveFor(sqlite3* db, bool withText) {
     sqlite3_stmt* size = nullptr;
     if (sqlite3_prepare_v2(
             db,
@@ -427,16 +439,15 @@ void SqliteTaglineStore::Folded::reserveFor(sqlite3* db, bool withText) {
     sqlite3_finalize(size);
 }
 
-void SqliteTaglineStore::Folded::append(RecordId id, std::string_view raw) {
-    const size_t start = text.size();
+void SqliteTaglineStore::Copy::append(RecordId id, std::string_view utf8) {
     ids.push_back(id);
-    offsets.push_back(start);
-    appendFolded(text, raw);
-    lengths.push_back(static_cast<std::uint32_t>(text.size() - start));
+    offsets.push_back(text.size());
+    lengths.push_back(static_cast<std::uint32_t>(utf8.size()));
+    text.append(utf8);
 }
 
 // The ids of later all follow ours.
-void SqliteTaglineStore::Folded::appendAll(Folded&& later) {
+void SqliteTaglineStore::Copy::appendAll(Copy&& later) {
     const std::uint64_t base = text.size();
     ids.insert(ids.end(), later.ids.begin(), later.ids.end());
     lengths.insert(lengths.end(), later.lengths.begin(), later.lengths.end());
@@ -446,7 +457,7 @@ void SqliteTaglineStore::Folded::appendAll(Folded&& later) {
 }
 
 // After our own write of a record.
-void SqliteTaglineStore::Folded::put(RecordId id, const std::string& folded) {
+void SqliteTaglineStore::Copy::put(RecordId id, std::string_view utf8) {
     if (!loaded)
         return;
     const auto at = std::lower_bound(ids.begin(), ids.end(), id);
@@ -468,13 +479,13 @@ void SqliteTaglineStore::Folded::put(RecordId id, const std::string& folded) {
     }
     if (textLoaded) {
         offsets[index] = text.size();
-        lengths[index] = static_cast<std::uint32_t>(folded.size());
-        text.append(folded);
+        lengths[index] = static_cast<std::uint32_t>(utf8.size());
+        text.append(utf8);
     }
     squeezeIfWasteful();
 }
 
-void SqliteTaglineStore::Folded::remove(RecordId id) {
+void SqliteTaglineStore::Copy::remove(RecordId id) {
     if (!loaded)
         return;
     const auto at = std::lower_bound(ids.begin(), ids.end(), id);
@@ -490,11 +501,11 @@ void SqliteTaglineStore::Folded::remove(RecordId id) {
 
 // Dead entries and old texts cost a copy of the live ones to squeeze out, so that is done once they
 // are a fair share of the whole: the copy stays within an eighth of its live size, whatever the edits.
-void SqliteTaglineStore::Folded::squeezeIfWasteful() {
+void SqliteTaglineStore::Copy::squeezeIfWasteful() {
     const size_t live = text.size() - garbage;
     if (dead <= ids.size() / 8 && garbage <= live / 8 + 4096)
         return;
-    Folded fresh;
+    Copy fresh;
     fresh.dataVersion = dataVersion;
     fresh.loaded = loaded;
     fresh.textLoaded = textLoaded;
@@ -552,7 +563,7 @@ struct LoaderPart {
 } // namespace
 
 void SqliteTaglineStore::startLoader(const char* vfs) {
-    // The ids are split in two at the middle of their range, each half read and folded on a thread
+    // The ids are split in two at the middle of their range, each half read on a thread
     // and a connection of its own: on two cores the copy is ready in about half the time. Where
     // the split falls changes only how evenly the work is shared.
     long long version = 0;
@@ -579,21 +590,21 @@ void SqliteTaglineStore::startLoader(const char* vfs) {
     }
     auto loader = std::make_unique<Loader>();
     std::atomic<bool>* stop = &loader->stop;
-    std::future<Folded>* later = &loader->later;
+    std::future<Copy>* later = &loader->later;
     auto load = [version, stop](LoaderPart part) {
-        Folded folded;
-        folded.dataVersion = version;
+        Copy copy;
+        copy.dataVersion = version;
         // Room for the whole store: the first part takes in the second without growing.
-        folded.reserveFor(part.db, true);
+        copy.reserveFor(part.db, true);
         for (; part.rc == SQLITE_ROW && !*stop; part.rc = sqlite3_step(part.rows))
-            folded.append(sqlite3_column_int64(part.rows, 0), columnText(part.rows, 1));
+            copy.append(sqlite3_column_int64(part.rows, 0), columnText(part.rows, 1));
         const int rc = part.rc;
         part.close();
         if (rc != SQLITE_DONE)
             throw StoreError(ErrorNo::EngineFailure);
-        folded.loaded = true;
-        folded.textLoaded = true;
-        return folded;
+        copy.loaded = true;
+        copy.textLoaded = true;
+        return copy;
     };
     try {
         loader->later = std::async(std::launch::async, load, parts[1]);
@@ -601,9 +612,9 @@ void SqliteTaglineStore::startLoader(const char* vfs) {
         // The first part takes in the second on its own thread, so that a search after a pause
         // finds the whole copy ready.
         loader->result = std::async(std::launch::async, [load, later, part = parts[0]] {
-            Folded folded = load(part);
-            folded.appendAll(later->get());
-            return folded;
+            Copy copy = load(part);
+            copy.appendAll(later->get());
+            return copy;
         });
         parts[0] = {};
     } catch (const std::system_error&) {
@@ -624,30 +635,30 @@ void SqliteTaglineStore::joinLoader(bool wait) {
         return;
     const std::unique_ptr<Loader> loader = std::move(m_loader);
     try {
-        Folded folded = loader->result.get();
-        if (dataVersion() == folded.dataVersion)
-            m_folded = std::move(folded);
+        Copy copy = loader->result.get();
+        if (dataVersion() == copy.dataVersion)
+            m_copy = std::move(copy);
     } catch (const std::exception&) {
         // Loaded again, and any failure reported, where a search needs the texts.
     }
 }
 
-// Brings the folded copy up to the file, with the texts when a search needs them; true when the
+// Brings the copy up to the file, with the texts when a search needs them; true when the
 // store may hold other records than when the copy was made.
-bool SqliteTaglineStore::syncFolded(bool withText) {
+bool SqliteTaglineStore::syncCopy(bool withText) {
     joinLoader(withText);
-    const bool current = m_folded.loaded && dataVersion() == m_folded.dataVersion;
-    if (current && (!withText || m_folded.textLoaded))
+    const bool current = m_copy.loaded && dataVersion() == m_copy.dataVersion;
+    if (current && (!withText || m_copy.textLoaded))
         return false;
-    loadFolded(withText);
+    loadCopy(withText);
     return !current;
 }
 
 // Without texts, the ids come from the small key index and are sorted here: a tenth of the pages
 // that a walk of the table would read.
-void SqliteTaglineStore::loadFolded(bool withText) {
+void SqliteTaglineStore::loadCopy(bool withText) {
     ReadTransaction read(m_db);
-    Folded fresh;
+    Copy fresh;
     fresh.dataVersion = dataVersion();
     fresh.reserveFor(m_db, withText);
     Statement all(m_db, withText ? "SELECT id, Tagline FROM Taglines ORDER BY id" : "SELECT id FROM Taglines");
@@ -668,7 +679,7 @@ void SqliteTaglineStore::loadFolded(bool withText) {
     }
     fresh.loaded = true;
     fresh.textLoaded = withText;
-    m_folded = std::move(fresh);
+    m_copy = std::move(fresh);
 }
 
 // ---- The record set
@@ -678,12 +689,13 @@ void SqliteTaglineStore::loadFolded(bool withText) {
 std::vector<RecordId> SqliteTaglineStore::matching(const Pattern& pattern) const {
     const auto matchRange = [this, &pattern](size_t from, size_t to) {
         std::vector<RecordId> found;
+        std::vector<char> folded;
         for (size_t i = from; i < to; ++i)
-            if (m_folded.lengths[i] != Folded::Dead && pattern.matches(m_folded.at(i)))
-                found.push_back(m_folded.ids[i]);
+            if (m_copy.lengths[i] != Copy::Dead && storedMatches(pattern, m_copy.at(i), folded))
+                found.push_back(m_copy.ids[i]);
         return found;
     };
-    const size_t size = m_folded.ids.size();
+    const size_t size = m_copy.ids.size();
     constexpr size_t WorthAThread = 65536;
     if (size < WorthAThread)
         return matchRange(0, size);
@@ -707,16 +719,16 @@ void SqliteTaglineStore::Refresh() {
     m_fieldEdited = false;
     m_editRefused = false;
     const bool whole = !source.pattern.has_value();
-    const bool changed = syncFolded(!whole);
+    const bool changed = syncCopy(!whole);
     if (changed)
         m_texts.clear();
     if (changed || !m_setExact || m_setSource != m_source) {
         std::vector<RecordId> set;
-        const auto& ids = m_folded.ids;
+        const auto& ids = m_copy.ids;
         if (whole) {
-            set.reserve(ids.size() - m_folded.dead);
+            set.reserve(ids.size() - m_copy.dead);
             for (size_t i = 0; i < ids.size(); ++i)
-                if (m_folded.lengths[i] != Folded::Dead)
+                if (m_copy.lengths[i] != Copy::Dead)
                     set.push_back(ids[i]);
         } else {
             set = matching(Pattern(*source.pattern));
@@ -813,131 +825,34 @@ QString SqliteTaglineStore::textAt(long long row) const {
     }
 }
 
-namespace {
-
-// A walk of the table in id order that pairs its rows with the ids of a record set.
-class SetWalk {
-public:
-    SetWalk(sqlite3_stmt* walk, const RecordList& set, size_t from) : m_walk(walk), m_set(set), m_from(from) {
-        sqlite3_bind_int64(m_walk, 1, m_set.at(from));
-        m_rc = sqlite3_step(m_walk); // the read transaction's snapshot is taken here
-    }
-    // Hands visit the text of each record at positions [m_from, to) that is still stored; a later
-    // call goes on from there. False when the engine failed.
-    template <typename Visit> bool visitUntil(size_t to, Visit visit, const std::atomic<bool>* stop = nullptr) {
-        size_t position = m_from;
-        m_set.forEachFrom(m_from, [&](RecordId id) {
-            if (position == to || (stop && *stop))
-                return false;
-            ++position;
-            while (m_rc == SQLITE_ROW && sqlite3_column_int64(m_walk, 0) < id)
-                m_rc = sqlite3_step(m_walk);
-            if (m_rc != SQLITE_ROW)
-                return false;
-            if (sqlite3_column_int64(m_walk, 0) == id)
-                visit(columnText(m_walk, 1));
-            return true;
-        });
-        m_from = to;
-        return m_rc == SQLITE_ROW || m_rc == SQLITE_DONE;
-    }
-
-private:
-    sqlite3_stmt* m_walk;
-    const RecordList& m_set;
-    size_t m_from;
-    int m_rc;
-};
-
-// The texts of a run of the set, read ahead on another connection.
-struct TextsAhead {
-    std::basic_string<char, std::char_traits<char>, HugePageAllocator<char>> bytes;
-    std::vector<std::uint32_t, HugePageAllocator<std::uint32_t>> lengths;
-    bool ok = false;
-};
-
-} // namespace
-
 void SqliteTaglineStore::forEachText(const std::function<void(std::string_view utf8)>& visit) {
     if (m_set.empty())
         return;
-    joinLoader(false);
-    const bool inGroup = !sqlite3_get_autocommit(m_db);
-    ReadTransaction read(m_db);
-    // A set that holds much of the store is read in one walk of the table; a small one by its ids.
-    if (!m_folded.loaded || m_set.size() * 8 >= m_folded.ids.size()) {
-        auto use = m_walk->use();
-        SetWalk walk(use.s, m_set, 0);
-        // A large set's upper half is read meanwhile on a connection and a thread of their own.
-        // Our read lock, taken by the first step, lets no other copy commit until both snapshots
-        // are taken, so the two are one; writes of an open group only we can see, so then we read
-        // alone. Should the other reader fail, we read its half as well.
-        constexpr size_t WorthAThread = 65536;
-        const size_t half = m_set.size() / 2;
-        std::atomic<bool> stop{false};
-        std::future<TextsAhead> upper;
-        if (!inGroup && m_set.size() >= WorthAThread) {
-            try {
-                upper = std::async(std::launch::async, [this, half, &stop] {
-                    TextsAhead ahead;
-                    sqlite3* db = nullptr;
-                    sqlite3_stmt* rows = nullptr;
-                    const QByteArray name = QFile::encodeName(m_path);
-                    // No waiting: a writer that waits for our lock to commit holds off new readers.
-                    if (sqlite3_open_v2(name.constData(), &db, SQLITE_OPEN_READONLY | SQLITE_OPEN_NOMUTEX, m_vfs) ==
-                            SQLITE_OK &&
-                        sqlite3_prepare_v2(db, WalkSql, -1, &rows, nullptr) == SQLITE_OK &&
-                        sqlite3_exec(db, "BEGIN", nullptr, nullptr, nullptr) == SQLITE_OK) {
-                        SetWalk theirs(rows, m_set, half);
-                        ahead.lengths.reserve(m_set.size() - half);
-                        // The texts are bounded by the file: room that is never written costs nothing,
-                        // and growing by copies would touch every page again.
-                        ahead.bytes.reserve(static_cast<size_t>(QFileInfo(m_path).size()));
-                        ahead.ok = theirs.visitUntil(
-                            m_set.size(),
-                            [&](std::string_view text) {
-                                ahead.bytes.append(text);
-                                ahead.lengths.push_back(static_cast<std::uint32_t>(text.size()));
-                            },
-                            &stop);
-                        ahead.ok = ahead.ok && !stop;
-                    }
-                    sqlite3_finalize(rows);
-                    sqlite3_close(db);
-                    return ahead;
-                });
-            } catch (const std::system_error&) {
-            }
-        }
-        struct StopOnLeaving {
-            std::atomic<bool>& stop;
-            ~StopOnLeaving() { stop = true; }
-        } stopOnLeaving{stop};
-        if (!walk.visitUntil(upper.valid() ? half : m_set.size(), visit))
-            fail(ErrorNo::EngineFailure);
-        if (!upper.valid())
-            return;
-        const TextsAhead ahead = upper.get();
-        if (!ahead.ok) {
-            if (!walk.visitUntil(m_set.size(), visit))
-                fail(ErrorNo::EngineFailure);
-            return;
-        }
-        size_t offset = 0;
-        for (const std::uint32_t length : ahead.lengths) {
-            visit(std::string_view(ahead.bytes).substr(offset, length));
-            offset += length;
-        }
+    // The copy, brought up to the file first, is one state of the store: the texts come from
+    // memory without another pass over the file, and a record another copy deleted is not in it.
+    if (syncCopy(true))
+        m_texts.clear();
+    const auto& ids = m_copy.ids;
+    const auto visitIndex = [&](size_t index) {
+        if (m_copy.lengths[index] != Copy::Dead)
+            visit(m_copy.at(index));
+    };
+    if (m_set.size() * 8 >= ids.size()) {
+        // Much of the store: one walk pairs the two ascending lists.
+        size_t index = 0;
+        m_set.forEachFrom(0, [&](RecordId id) {
+            while (index < ids.size() && ids[index] < id)
+                ++index;
+            if (index < ids.size() && ids[index] == id)
+                visitIndex(index);
+            return true;
+        });
         return;
     }
     m_set.forEachFrom(0, [&](RecordId id) {
-        auto use = m_selectText->use();
-        sqlite3_bind_int64(use.s, 1, id);
-        const int rc = sqlite3_step(use.s);
-        if (rc == SQLITE_ROW)
-            visit(columnText(use.s, 0));
-        else if (rc != SQLITE_DONE)
-            fail(ErrorNo::EngineFailure);
+        const auto at = std::lower_bound(ids.begin(), ids.end(), id);
+        if (at != ids.end() && *at == id)
+            visitIndex(static_cast<size_t>(at - ids.begin()));
         return true;
     });
 }
@@ -1006,7 +921,7 @@ void SqliteTaglineStore::rollBackGroup() noexcept {
     m_groupOpen = false;
     Journal journal = std::move(m_journal);
     m_journal = {};
-    m_folded = Folded();
+    m_copy = Copy();
     m_texts.clear();
     m_setExact = false;
     if (journal.added.empty() && journal.erased.empty())
@@ -1065,7 +980,7 @@ RecordId SqliteTaglineStore::storeText(RecordId existing, const QString& text, c
         throw;
     }
     endWrite();
-    m_folded.put(id, folded);
+    m_copy.put(id, std::string_view(utf8.constData(), static_cast<size_t>(utf8.size())));
     if (const auto shown = m_texts.find(id); shown != m_texts.end())
         shown->second = text;
     m_lastModified = id;
@@ -1267,7 +1182,7 @@ void SqliteTaglineStore::Delete() {
         throw;
     }
     endWrite();
-    m_folded.remove(id);
+    m_copy.remove(id);
     m_texts.erase(id);
     if (m_groupDepth > 0)
         m_journal.erased.push_back(id);
@@ -1285,17 +1200,18 @@ void SqliteTaglineStore::FindFirst(const QString& criterion) {
     const Pattern pattern(parseCriterion(criterion));
     busy();
     commitEdit();
-    syncFolded(true);
-    // The set and the folded copy are both in ascending id order, so one walk pairs them.
+    syncCopy(true);
+    // The set and the copy are both in ascending id order, so one walk pairs them.
+    std::vector<char> folded;
     size_t index = 0;
     size_t row = 0;
     std::optional<size_t> found;
-    const auto& ids = m_folded.ids;
+    const auto& ids = m_copy.ids;
     m_set.forEachFrom(0, [&](RecordId id) {
         while (index < ids.size() && ids[index] < id)
             ++index;
-        if (index < ids.size() && ids[index] == id && m_folded.lengths[index] != Folded::Dead &&
-            pattern.matches(m_folded.at(index))) {
+        if (index < ids.size() && ids[index] == id && m_copy.lengths[index] != Copy::Dead &&
+            storedMatches(pattern, m_copy.at(index), folded)) {
             found = row;
             return false;
         }
@@ -1350,9 +1266,9 @@ bool SqliteTaglineStore::storeIsEmpty() const {
 }
 
 size_t SqliteTaglineStore::memoryUse() const {
-    size_t bytes = m_set.bytes() + m_folded.ids.capacity() * sizeof(RecordId) +
-                   m_folded.lengths.capacity() * sizeof(std::uint32_t) +
-                   m_folded.offsets.capacity() * sizeof(std::uint64_t) + m_folded.text.size();
+    size_t bytes = m_set.bytes() + m_copy.ids.capacity() * sizeof(RecordId) +
+                   m_copy.lengths.capacity() * sizeof(std::uint32_t) +
+                   m_copy.offsets.capacity() * sizeof(std::uint64_t) + m_copy.text.size();
     for (const auto& [id, text] : m_texts)
         bytes += sizeof(id) + sizeof(text) + (text ? static_cast<size_t>(text->capacity()) * sizeof(QChar) : 0);
     return bytes;

@@ -20,8 +20,8 @@ struct sqlite3_stmt;
 
 // The tagline store in an SQLite file (rollback journal, so that it works on a shared folder).
 //
-// Searches run over an in-memory copy of every tagline in folded form. Two threads started at opening
-// read and fold it while the program starts, so the first search is as quick as the later ones;
+// Searches and exports run over an in-memory copy of every tagline. Two threads started at opening
+// read it while the program starts, so the first search is as quick as the later ones;
 // our own writes keep it in step, and a change committed by another connection (PRAGMA
 // data_version) reloads it at the next Refresh. Rows shown by the views are read in blocks, each
 // block in one read transaction, and kept until the set is rebuilt.
@@ -97,10 +97,10 @@ private:
     enum class Cursor { BeforeFirst, On, AfterLast, Deleted };
     struct Statement;
     struct Loader;
-    // Every record id in store order and, once a search needs them, every text folded. A deleted
-    // record stays as a dead entry, and an edit leaves its old folded text behind, until there are
-    // enough of either to be worth squeezing out.
-    struct Folded {
+    // Every record id in store order and, once a search or an export needs them, every text as
+    // stored (UTF-8). A deleted record stays as a dead entry, and an edit leaves its old text behind,
+    // until there are enough of either to be worth squeezing out.
+    struct Copy {
         static constexpr std::uint32_t Dead = UINT32_MAX;
         template <typename T> using Array = std::vector<T, HugePageAllocator<T>>;
         Array<RecordId> ids; // ascending: the store's order
@@ -117,9 +117,9 @@ private:
             return std::string_view(text).substr(offsets[index], lengths[index]);
         }
         void reserveFor(sqlite3* db, bool withText);
-        void append(RecordId id, std::string_view text); // folds text
-        void appendAll(Folded&& later);
-        void put(RecordId id, const std::string& folded);
+        void append(RecordId id, std::string_view utf8);
+        void appendAll(Copy&& later);
+        void put(RecordId id, std::string_view utf8);
         void remove(RecordId id);
         void squeezeIfWasteful();
     };
@@ -136,9 +136,9 @@ private:
     template <typename F> void notify(F f);
     void busy();
     void moved();
-    bool syncFolded(bool withText);
+    bool syncCopy(bool withText);
     std::vector<RecordId> matching(const Pattern& pattern) const;
-    void loadFolded(bool withText);
+    void loadCopy(bool withText);
     long long dataVersion();
     void commitEdit();
     void writeEdit();
@@ -156,10 +156,9 @@ private:
 
     sqlite3* m_db = nullptr;
     QString m_path;
-    const char* m_vfs = nullptr; // an SQLite VFS name, which lives as long as the program
     bool m_readOnly = false;
     std::unique_ptr<Statement> m_selectText, m_selectByKey, m_insert, m_update, m_delete, m_dataVersion, m_walk;
-    Folded m_folded;
+    Copy m_copy;
     std::unique_ptr<Loader> m_loader;
 
     QString m_source = QStringLiteral("Query");

@@ -72,9 +72,9 @@ public:
     // Row access for the grid; rows are positions in the record set.
     virtual long long rowCount() const = 0;
     virtual QString textAt(long long row) const = 0;
-    // Each text of the record set in set order, as the UTF-8 bytes stored, read in one read
-    // transaction; records that another copy deleted meanwhile are left out. A text lasts for its
-    // visit only, and the visitor must not use the store.
+    // Each text of the record set in set order, as the UTF-8 bytes stored, all from one state of the
+    // store; records that another copy deleted meanwhile are left out. A text lasts for its visit
+    // only, and the visitor must not use the store.
     virtual void forEachText(const std::function<void(std::string_view utf8)>& visit) = 0;
 
     // True when the store could only be opened for reading: every write will fail.
