@@ -38,7 +38,7 @@ void OpenAndTotalRecords(benchmark::State& state) {
 }
 BENCHMARK(OpenAndTotalRecords)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond);
 
-// CPU time of the whole process, every thread: the folded texts are read on the store's own thread.
+// CPU time of the whole process, every thread: the texts are read on the store's own threads.
 double processCpuSeconds() {
     rusage usage{};
     getrusage(RUSAGE_SELF, &usage);
@@ -107,7 +107,7 @@ struct ProgramOnCorpus {
             [](const QString& file) -> std::unique_ptr<TaglineStore> { return SqliteTaglineStore::open(file); }});
         program->LoadMainWindow();
         program->state().run.signaturePath = dir.filePath("sig.sig");
-        // As a few seconds after start-up: the folded texts are in.
+        // As a few seconds after start-up: the texts are in memory.
         TaglineStore& store = *program->store();
         store.setRecordSource(QStringLiteral("SELECT * FROM Query  WHERE Tagline Like '*'"));
         store.Refresh();
@@ -156,7 +156,7 @@ BENCHMARK(AddTagline)
 
 constexpr int BulkRows = 3000;
 
-// A copy of the corpus store, open, with its folded texts loaded (as a few seconds after start-up).
+// A copy of the corpus store, open, with its texts in memory (as a few seconds after start-up).
 std::unique_ptr<SqliteTaglineStore> openCopy(const QTemporaryDir& dir, int count) {
     const QString copy = dir.filePath("tags.mdb");
     QFile::remove(copy);

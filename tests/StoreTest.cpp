@@ -595,7 +595,7 @@ TEST_F(StoreTest, EditsLeaveNoFoldedCopiesBehind) {
         s->setFieldText(QStringLiteral("edit %1 ").arg(i) + QString(200, QLatin1Char('x')));
         s->SaveRecord();
         if (i == 0) {
-            s->setRecordSource(search); // the folded texts are in memory from here on
+            s->setRecordSource(search); // the texts are in memory from here on
             s->Refresh();
             s->setRecordSource("Query");
             s->Refresh();
@@ -606,7 +606,7 @@ TEST_F(StoreTest, EditsLeaveNoFoldedCopiesBehind) {
     s->Refresh();
     EXPECT_EQ(s->RecordCount(), 100);
     // 100 live texts of about 210 bytes, folded and as read for the views: some 64 KB. The 3000
-    // edits' folded texts alone would be 630 KB.
+    // edits' texts alone would be 630 KB.
     EXPECT_LT(s->memoryUse(), 200u * 1024);
 }
 

@@ -135,7 +135,7 @@ struct SqliteTaglineStore::Statement {
     sqlite3_stmt* handle = nullptr;
 };
 
-// Reads and folds every text on a thread of its own while the program starts.
+// Reads every text on threads of its own while the program starts.
 struct SqliteTaglineStore::Loader {
     std::atomic<bool> stop{false};
     std::future<Copy> later;  // the upper half of the ids, taken in by result's thread
@@ -913,7 +913,7 @@ void SqliteTaglineStore::endGroup() noexcept {
     notify([](StoreObserver& o) { o.groupEnded(); });
 }
 
-// The group's uncommitted writes are undone in the file and in the record set; the folded copy and
+// The group's uncommitted writes are undone in the file and in the record set; the copy in memory and
 // the texts read are taken from the file again when next needed.
 void SqliteTaglineStore::rollBackGroup() noexcept {
     if (!sqlite3_get_autocommit(m_db))

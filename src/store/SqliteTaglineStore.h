@@ -90,7 +90,7 @@ public:
 
     // How long a write waits for another copy's lock before it fails with Locked.
     void setBusyTimeout(int milliseconds);
-    // Bytes in use in memory for the record set, the ids, the folded texts and the texts read.
+    // Bytes in use in memory for the record set, the ids, the copied texts and the texts read.
     size_t memoryUse() const;
 
 private:
