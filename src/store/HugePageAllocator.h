@@ -5,9 +5,9 @@
 #include <new>
 #include <sys/mman.h>
 
-// An allocator for the large arrays of the store's copy in memory that asks for transparent huge pages: the
-// first touch of each fresh 4 KiB page is a fault, and 70 MB of texts is 18,000 of them, which on a
-// virtual machine costs more than reading the texts. Small blocks come from the usual heap.
+// An allocator for the large arrays of the store's copy in memory that asks for transparent huge
+// pages: the first touch of each fresh 4 KiB page is a fault, and 70 MB of texts is 18,000 of them,
+// which on a virtual machine costs more than reading the texts. Small blocks come from the usual heap.
 template <typename T> struct HugePageAllocator {
     using value_type = T;
     static constexpr std::size_t HugePage = std::size_t{2} << 20;
