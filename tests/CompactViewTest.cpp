@@ -68,6 +68,8 @@ private slots:
     void compactingShowsItsWindowAndBringsTheMainWindowBack() {
         QFETCH(QString, route);
         MainView* view = ui->mainView();
+        program->toolbarClicked("Email"); // a list window needs no store: it stays through the compaction
+        QTRY_VERIFY(topLevel("frmEmail") && topLevel("frmEmail")->isVisible());
         QSignalSpy lastClosed(qApp, &QGuiApplication::lastWindowClosed);
         auto* answer = new QTimer;
         QObject::connect(answer, &QTimer::timeout, [answer] {
@@ -108,8 +110,10 @@ private slots:
         QVERIFY(ui->mainView() && ui->mainView()->isVisible());
         QCOMPARE(ui->mainView()->findChild<QLabel*>("panel3")->text(), QStringLiteral("Total Taglines: 5 "));
         QCOMPARE(ui->mainView()->findChild<QTableView*>()->model()->rowCount(), 6); // and the row for adding
+        QVERIFY(topLevel("frmEmail") && topLevel("frmEmail")->isVisible());
         ui->mainView()->findChild<QPushButton*>("cmdClose")->click();
         QTRY_VERIFY(!ui->mainView()); // a later exit still ends it
+        QTRY_VERIFY(!topLevel("frmEmail") || !topLevel("frmEmail")->isVisible());
     }
 
     void compactWindowIsLaidOutAsDrawnAndOffersNoControl() {
