@@ -13,9 +13,7 @@ int main(int argc, char* argv[]) {
     QtUiPort ui;
     SystemClock clock;
     SystemRandom random;
-    Program program(
-        {ui, clock, random, QApplication::applicationDirPath(),
-         [](const QString& path) -> std::unique_ptr<TaglineStore> { return SqliteTaglineStore::open(path); }});
+    Program program({ui, clock, random, QApplication::applicationDirPath(), SqliteTaglineStore::openStore});
     ui.setProgram(&program);
     program.StartUp();
     return QApplication::exec();

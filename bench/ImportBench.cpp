@@ -59,9 +59,7 @@ void ImportIntoStore(benchmark::State& state) {
         ImportPort port;
         SystemClock clock;
         SystemRandom random;
-        Program program({port, clock, random, dir.path(), [](const QString& file) -> std::unique_ptr<TaglineStore> {
-                             return SqliteTaglineStore::open(file);
-                         }});
+        Program program({port, clock, random, dir.path(), SqliteTaglineStore::openStore});
         program.LoadMainWindow();
         state.ResumeTiming();
         program.toolbarClicked("Import");
@@ -111,11 +109,3 @@ void Sqlite3ShellInsert(benchmark::State& state) {
 BENCHMARK(Sqlite3ShellInsert)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(10);
 
 } // namespace
-
-int main(int argc, char** argv) {
-    QCoreApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}

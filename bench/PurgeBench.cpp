@@ -85,9 +85,7 @@ void FilterTaglines(benchmark::State& state) {
         QuietPort port;
         SystemClock clock;
         SystemRandom random;
-        Program program({port, clock, random, dir.path(), [](const QString& file) -> std::unique_ptr<TaglineStore> {
-                             return SqliteTaglineStore::open(file);
-                         }});
+        Program program({port, clock, random, dir.path(), SqliteTaglineStore::openStore});
         program.LoadMainWindow();
         port.startWatch();
         port.purge = &program.purge();
@@ -140,11 +138,3 @@ void SqliteShellDelete(benchmark::State& state) {
 BENCHMARK(SqliteShellDelete)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(2);
 
 } // namespace
-
-int main(int argc, char** argv) {
-    QCoreApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}

@@ -40,9 +40,8 @@ struct LoadedProgram {
         const QString target = dir.filePath(QStringLiteral("tags.mdb"));
         if (copy ? !QFile::copy(store, target) : !QFile::link(store, target))
             qFatal("cannot place %s", qPrintable(store));
-        program = std::make_unique<Program>(Program::Dependencies{
-            port, clock, random, dir.path(),
-            [](const QString& file) -> std::unique_ptr<TaglineStore> { return SqliteTaglineStore::open(file); }});
+        program = std::make_unique<Program>(
+            Program::Dependencies{port, clock, random, dir.path(), SqliteTaglineStore::openStore});
         program->LoadMainWindow();
         model.setStore(program->store());
     }
@@ -184,11 +183,3 @@ void SqliteShellReplace(benchmark::State& state) {
 BENCHMARK(SqliteShellReplace)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
 
 } // namespace
-
-int main(int argc, char** argv) {
-    QCoreApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}

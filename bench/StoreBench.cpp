@@ -102,9 +102,8 @@ BENCHMARK(PositionMoveRead)->Arg(10000)->Arg(1000000)->Unit(benchmark::kMicrosec
 struct ProgramOnCorpus {
     explicit ProgramOnCorpus(int count) {
         QFile::copy(corpusStore(count), dir.filePath("tags.mdb"));
-        program = std::make_unique<Program>(Program::Dependencies{
-            port, clock, random, dir.path(),
-            [](const QString& file) -> std::unique_ptr<TaglineStore> { return SqliteTaglineStore::open(file); }});
+        program = std::make_unique<Program>(
+            Program::Dependencies{port, clock, random, dir.path(), SqliteTaglineStore::openStore});
         program->LoadMainWindow();
         program->state().run.signaturePath = dir.filePath("sig.sig");
         // As a few seconds after start-up: the texts are in memory.
@@ -424,11 +423,3 @@ BENCHMARK(SearchAfterEdits)
     ->Iterations(1);
 
 } // namespace
-
-int main(int argc, char** argv) {
-    QCoreApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}

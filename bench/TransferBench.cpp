@@ -38,9 +38,8 @@ struct ProgramOnCorpus {
         QFile::copy(corpusStore(count), dir.filePath("tags.mdb"));
         // The copy's 100 MB would otherwise still be going to disk while the export's own sync waits.
         ::sync();
-        program = std::make_unique<Program>(Program::Dependencies{
-            port, clock, random, dir.path(),
-            [](const QString& file) -> std::unique_ptr<TaglineStore> { return SqliteTaglineStore::open(file); }});
+        program = std::make_unique<Program>(
+            Program::Dependencies{port, clock, random, dir.path(), SqliteTaglineStore::openStore});
         port.onCloseMain = [this] { program->MainWindowClosing(); };
         program->LoadMainWindow();
         program->state().run.signaturePath = dir.filePath("sig.sig");
@@ -157,11 +156,3 @@ void Sqlite3ShellVacuum(benchmark::State& state) {
 BENCHMARK(Sqlite3ShellVacuum)->Arg(1000000)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
 
 } // namespace
-
-int main(int argc, char** argv) {
-    QCoreApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}

@@ -41,10 +41,7 @@ private slots:
         dir = new QTemporaryDir;
         SqliteTaglineStore::create(dir->filePath("tags.mdb"), {"first", "second", "third", "fourth", "fifth"});
         ui = new QtUiPort;
-        program =
-            new Program({*ui, clock, random, dir->path(), [](const QString& file) -> std::unique_ptr<TaglineStore> {
-                             return SqliteTaglineStore::open(file);
-                         }});
+        program = new Program({*ui, clock, random, dir->path(), SqliteTaglineStore::openStore});
         ui->setProgram(program);
         program->StartUp();
         QVERIFY(QTest::qWaitForWindowExposed(ui->mainView()));

@@ -26,21 +26,16 @@ const QString Ask = QStringLiteral(
 // Moves on by a fixed step at every reading, so that a compaction takes a known time.
 class SteppingClock : public Clock {
 public:
-    explicit SteppingClock(int seconds, int startMs = 0)
-        : m_stepMs(seconds * 1000), m_time(QDateTime(QDate(2026, 12, 13), QTime(9, 30, 15)).addMSecs(startMs)) {}
-    static SteppingClock inMilliseconds(int stepMs, int startMs) {
-        SteppingClock clock(0, startMs);
-        clock.m_stepMs = stepMs;
-        return clock;
-    }
+    explicit SteppingClock(std::chrono::milliseconds step, std::chrono::milliseconds start = {})
+        : m_step(step), m_time(QDateTime(QDate(2026, 12, 13), QTime(9, 30, 15)).addDuration(start)) {}
     QDateTime now() const override {
         const QDateTime now = m_time;
-        m_time = m_time.addMSecs(m_stepMs);
+        m_time = m_time.addDuration(m_step);
         return now;
     }
 
 private:
-    int m_stepMs;
+    std::chrono::milliseconds m_step;
     mutable QDateTime m_time;
 };
 
@@ -122,9 +117,8 @@ protected:
     }
 
     std::unique_ptr<Program> programWith(FakeUiPort& port, Clock& clock) {
-        auto p = std::make_unique<Program>(Program::Dependencies{
-            port, clock, random, dir.path(),
-            [](const QString& file) -> std::unique_ptr<TaglineStore> { return SqliteTaglineStore::open(file); }});
+        auto p = std::make_unique<Program>(
+            Program::Dependencies{port, clock, random, dir.path(), SqliteTaglineStore::openStore});
         port.onCloseMain = [raw = p.get()] { raw->MainWindowClosing(); };
         return p;
     }
@@ -142,7 +136,7 @@ protected:
         return found;
     }
 
-    SteppingClock threeSeconds{3};
+    SteppingClock threeSeconds{std::chrono::seconds(3)};
 };
 
 // ---- Export ----
@@ -379,12 +373,13 @@ TEST_F(Transfer, TheElapsedTimeCountsTheClocksWholeSeconds) {
     makeEditedStore();
     writeSettings("Static Tagline");
     FakeUiPort port;
-    SteppingClock clock(1);
+    SteppingClock clock(std::chrono::seconds(1));
     auto p = programWith(port, clock);
     p->StartUp();
     port.onCloseMain = [&] {
         p->MainWindowClosing();
-        clock = SteppingClock::inMilliseconds(200, 900); // the compaction's start comes next
+        clock = SteppingClock(std::chrono::milliseconds(200),
+                              std::chrono::milliseconds(900)); // the compaction's start comes next
     };
     p->toolbarClicked("Compact");
     EXPECT_EQ(p->compaction().window().lblTime, "Elapsed Time: 00:00:01");

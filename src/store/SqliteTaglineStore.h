@@ -31,6 +31,8 @@ public:
     // cannot be written; never creates one. A store made by an earlier build is brought to the
     // present form when it can be written. vfs names an SQLite VFS other than the default (tests).
     static std::unique_ptr<SqliteTaglineStore> open(const QString& path, const char* vfs = nullptr);
+    // The same on the default file system, as the program is given it to open its store with.
+    static std::unique_ptr<TaglineStore> openStore(const QString& path) { return open(path); }
     // Makes a new store file holding the taglines, for the build and for tests.
     static void create(const QString& path, const QStringList& taglines = {});
     // Writes a compacted copy of the closed store at source to destination, which must not exist.

@@ -19,9 +19,8 @@ void ProgramFixture::TearDown() {
 }
 
 std::unique_ptr<Program> ProgramFixture::newProgram(FakeUiPort& port) {
-    return std::make_unique<Program>(Program::Dependencies{
-        port, clock, random, dir.path(),
-        [](const QString& file) -> std::unique_ptr<TaglineStore> { return SqliteTaglineStore::open(file); }});
+    return std::make_unique<Program>(
+        Program::Dependencies{port, clock, random, dir.path(), SqliteTaglineStore::openStore});
 }
 
 void ProgramFixture::makeStore(const QStringList& taglines) {
