@@ -643,7 +643,7 @@ void SqliteTaglineStore::joinLoader(bool wait) {
     }
 }
 
-// Brings the copy up to the file, with the texts when a search needs them; true when the
+// Brings the copy up to the file, with the texts when a search or an export needs them; true when the
 // store may hold other records than when the copy was made.
 bool SqliteTaglineStore::syncCopy(bool withText) {
     joinLoader(withText);
