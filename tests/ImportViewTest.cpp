@@ -120,6 +120,7 @@ private slots:
         QVERIFY2(added >= 1 && added < 6000, qPrintable(QString::number(added)));
         QCOMPARE(program->importer().progress().total, added);
         QCOMPARE(program->store()->RecordCount(), 5 + added);
+        settle();
         QCOMPARE(view()->findChild<QLabel*>("panel3")->text(), QStringLiteral("Total Taglines: %1 ").arg(5 + added));
         QTRY_VERIFY(!shownWindow("frmImport"));
         QVERIFY(!view()->isMinimized());

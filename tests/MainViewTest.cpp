@@ -179,6 +179,7 @@ private slots:
             QTest::keyClick(edit, Qt::Key_Return);
         });
         button("Add")->trigger();
+        settle();
         QCOMPARE(view()->findChild<QLabel*>("panel3")->text(), QStringLiteral("Total Taglines: 6 "));
         QCOMPARE(view()->findChild<QLineEdit*>("txtTagline")->text(), QStringLiteral("first"));
     }
@@ -196,6 +197,7 @@ private slots:
         });
         QVERIFY(!button("AllTags")->isVisible());
         button("Find")->trigger();
+        settle();
         auto* panel4 = view()->findChild<QLabel*>("panel4");
         QVERIFY(panel4->isVisible());
         QCOMPARE(panel4->text(), QStringLiteral("Search Total: 3 "));
@@ -213,6 +215,7 @@ private slots:
         item("mnuSearchTaglines")->trigger();
         QCOMPARE(panel4->text(), QStringLiteral("Search Total: 3 "));
         button("AllTags")->trigger();
+        settle();
         QVERIFY(!panel4->isVisible());
         QCOMPARE(view()->findChild<QTableView*>("DBGrid1")->model()->rowCount(), 6);
     }
@@ -245,6 +248,7 @@ private slots:
         random.values = {0.99};
         QFile::remove(path("SIGNATURE.SIG"));
         button("Random")->trigger();
+        settle();
         QVERIFY(button("RandomOn")->isVisible());
         QVERIFY(button("RandomOn")->isChecked());
         QVERIFY(!button("Random")->isVisible());

@@ -54,8 +54,9 @@ private slots:
         QCOMPARE(model.rowCount(), 0);
     }
 
-    // A move repaints the two header marks it changes, a deletion or an addition moves one row, and a burst of
-    // changes resets the grid once: nothing costs in proportion to the set.
+    // A move signals nothing until the view's render asks, which repaints the two header marks that changed;
+    // a deletion or an addition moves one row, and a burst of changes resets the grid once: nothing costs in
+    // proportion to the set or to the number of moves.
     void signalsOnlyWhatChanged() {
         QTemporaryDir dir;
         const QString file = dir.filePath("tags.mdb");
@@ -80,9 +81,17 @@ private slots:
         };
 
         store->MoveNext();
+        QCOMPARE(headerRows(), QList<QList<int>>());
+        model.refreshMarks();
         QCOMPARE(headerRows(), QList<QList<int>>({{0, 1}})); // the two neighbours in one signal
+        for (int i = 0; i < 3; ++i)
+            store->MoveNext();
         store->MoveLast();
+        QCOMPARE(headerRows(), QList<QList<int>>());
+        model.refreshMarks();
         QCOMPARE(headerRows(), QList<QList<int>>({{1, 1}, {4, 4}}));
+        model.refreshMarks();
+        QCOMPARE(headerRows(), QList<QList<int>>());
 
         store->setAbsolutePosition(1);
         store->Delete();
@@ -92,6 +101,7 @@ private slots:
         QCOMPARE(model.data(model.index(1, 0), Qt::DisplayRole).toString(), QStringLiteral("c"));
 
         store->AddNew();
+        model.refreshMarks();
         QVERIFY(headerRows().contains(QList<int>({4, 4}))); // the row for adding shows the pending record
         store->setFieldText(QStringLiteral("f"));
         store->SaveRecord();

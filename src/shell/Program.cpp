@@ -107,6 +107,14 @@ void Program::storeEvent(const std::function<void(TaglineStore&)>& action) {
     });
 }
 
+void Program::navigate(Navigation::Step step) {
+    storeEvent([step](TaglineStore& store) { Navigation::step(store, step); });
+}
+
+void Program::rowChosen(long long row) {
+    storeEvent([row](TaglineStore& store) { Navigation::goToRow(store, row); });
+}
+
 void Program::taglineEdited(const QString& text) {
     if (TaglineStore* store = m_session.store())
         store->setFieldText(text);

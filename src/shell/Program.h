@@ -11,6 +11,7 @@
 #include "import/Importer.h"
 #include "lists/ListManager.h"
 #include "search/SearchReplace.h"
+#include "session/Navigation.h"
 #include "session/StoreSession.h"
 #include "signature/RegenerationTimer.h"
 #include "signature/SignatureWriter.h"
@@ -71,6 +72,9 @@ public:
     void menuClicked(const QString& item);
     // Navigation and edits of the bound views; an engine error shows the data error message.
     void storeEvent(const std::function<void(TaglineStore&)>& action);
+    // The navigator's buttons, and a row the grid's click, arrow or Page key asks for.
+    void navigate(Navigation::Step step);
+    void rowChosen(long long row);
     void taglineEdited(const QString& text);
     void taglineGotFocus();
     void taglineLostFocus();

@@ -1,6 +1,5 @@
 #include "RecordSetModel.h"
 
-#include <QMetaMethod>
 #include <algorithm>
 #include <cstdlib>
 
@@ -181,10 +180,12 @@ void RecordSetModel::remark() {
     m_pendingMarked = m_store && m_store->hasPendingRecord();
 }
 
-void RecordSetModel::currentChanged() {
+void RecordSetModel::refreshMarks() {
     if (m_resetting || !m_store)
         return;
     const int marked = markedRow();
+    if (m_marked >= rowCount())
+        m_marked = -1;
     if (marked != m_marked) {
         if (m_marked >= 0 && marked >= 0 && std::abs(marked - m_marked) == 1) {
             emit headerDataChanged(Qt::Vertical, std::min(marked, m_marked), std::max(marked, m_marked));
@@ -202,7 +203,4 @@ void RecordSetModel::currentChanged() {
         emit headerDataChanged(Qt::Vertical, last, last);
         m_pendingMarked = pending;
     }
-    static const QMetaMethod rowSignal = QMetaMethod::fromSignal(&RecordSetModel::currentRowChanged);
-    if (isSignalConnected(rowSignal))
-        emit currentRowChanged(static_cast<int>(m_store->AbsolutePosition()));
 }

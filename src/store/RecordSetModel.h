@@ -7,8 +7,9 @@
 
 // The record set as one column bound to Tagline, with a last empty row for adding in place. Rows
 // are read from the store as the view asks for them, so a million records cost no copy. A move
-// repaints the two header marks it changes; a deletion or an addition is one row removed or
-// inserted; a bulk operation's burst of changes is one reset at its end.
+// signals nothing: the view calls refreshMarks() once per render, which repaints the header marks
+// that changed since the last one. A deletion or an addition is one row removed or inserted; a bulk
+// operation's burst of changes is one reset at its end.
 class RecordSetModel : public QAbstractTableModel, public StoreObserver {
     Q_OBJECT
 public:
@@ -37,12 +38,12 @@ public:
     void rowChanged(long long row) override;
     void groupStarted() override;
     void groupEnded() override;
-    void currentChanged() override;
     void storeClosing() override;
     TaglineStore* store() const { return m_store; }
 
-signals:
-    void currentRowChanged(int row);
+    // Signals the header rows whose marks (the current record, the row for adding) changed since the
+    // last call.
+    void refreshMarks();
 
 private:
     // The rows whose vertical header shows a mark: the current record, and the row for adding.

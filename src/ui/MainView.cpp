@@ -1,6 +1,7 @@
 #include "MainView.h"
 
 #include "Look.h"
+#include "TaglineGrid.h"
 #include "base/Layout.h"
 #include "shell/Program.h"
 #include "store/RecordSetModel.h"
@@ -18,7 +19,7 @@
 #include <QPushButton>
 #include <QShortcut>
 #include <QStatusBar>
-#include <QTableView>
+#include <QTimer>
 #include <QToolBar>
 #include <QToolButton>
 
@@ -119,7 +120,7 @@ void MainView::buildToolbar(QWidget* client) {
         const QString key = entry.key;
         connect(action, &QAction::triggered, this, [this, key] {
             m_program.toolbarClicked(key);
-            render();
+            requestRender();
         });
         if (QWidget* button = m_toolbar->widgetForAction(action)) {
             button->setObjectName(QStringLiteral("button_") + key);
@@ -145,7 +146,7 @@ void MainView::buildToolbar(QWidget* client) {
     });
     connect(m_delayBox, &QComboBox::activated, this, [this] {
         m_program.delayBoxChosen(m_delayBox->currentText());
-        render();
+        requestRender();
     });
     m_delayBox->installEventFilter(this);
     m_delayBox->lineEdit()->installEventFilter(this);
@@ -165,7 +166,7 @@ void MainView::buildMenus() {
             const QString name = entry.name;
             connect(action, &QAction::triggered, this, [this, name] {
                 m_program.menuClicked(name);
-                render();
+                requestRender();
             });
             m_menuItems[name] = action;
         }
@@ -176,9 +177,20 @@ void MainView::buildMenus() {
 
 void MainView::buildStoreViews(QWidget* client) {
     m_model = new RecordSetModel(
-        [this](const std::function<void(TaglineStore&)>& action) { m_program.storeEvent(action); }, this);
+        [this](const std::function<void(TaglineStore&)>& action) {
+            m_program.storeEvent(action);
+            requestRender();
+        },
+        this);
 
-    m_grid = new QTableView(client);
+    m_grid = new TaglineGrid(
+        [this](long long row) {
+            m_program.rowChosen(row);
+            requestRender();
+            const TaglineStore* store = m_program.store();
+            return store ? store->AbsolutePosition() : -1LL;
+        },
+        client);
     m_grid->setObjectName(QStringLiteral("DBGrid1"));
     m_grid->setAccessibleName(QStringLiteral("Taglines"));
     m_grid->setGeometry(twipsRect(0, 495, 9195, 3385));
@@ -195,23 +207,11 @@ void MainView::buildStoreViews(QWidget* client) {
                             QAbstractItemView::AnyKeyPressed);
     m_grid->setFont(sansFont(8.25));
     setTextColour(m_grid, Colour::Navy, Qt::white);
-    connect(m_grid->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
-            [this](const QModelIndex& current) {
-                TaglineStore* store = m_program.store();
-                if (m_rendering || !store || !current.isValid() || current.row() >= store->rowCount() ||
-                    current.row() == store->AbsolutePosition())
-                    return;
-                const long long row = current.row();
-                m_program.storeEvent([row](TaglineStore& s) { s.setAbsolutePosition(row); });
-                render();
-            });
-    connect(m_model, &RecordSetModel::currentRowChanged, this, [this] { render(); });
     auto* erase = new QShortcut(QKeySequence::Delete, m_grid, nullptr, nullptr, Qt::WidgetShortcut);
     connect(erase, &QShortcut::activated, this, [this] {
         const QModelIndex current = m_grid->currentIndex();
         if (current.isValid())
             m_model->removeRows(current.row(), 1);
-        render();
     });
 
     m_tagline = new QLineEdit(client);
@@ -235,40 +235,31 @@ void MainView::buildStoreViews(QWidget* client) {
     auto* row = new QHBoxLayout(navigator);
     row->setContentsMargins(1, 1, 1, 1);
     row->setSpacing(0);
-    auto navButton = [&](const QString& name, const QString& glyph, const QString& label,
-                         std::function<void(TaglineStore&)> move) {
+    auto navButton = [&](const QString& name, const QString& glyph, const QString& label, Navigation::Step step) {
         auto* button = new QToolButton(navigator);
         button->setObjectName(name);
         button->setText(glyph);
         button->setToolTip(label);
         button->setAccessibleName(label);
         button->setFixedSize(22, px(345) - 4);
-        connect(button, &QToolButton::clicked, this, [this, move] {
-            m_program.storeEvent(move);
-            render();
+        connect(button, &QToolButton::clicked, this, [this, step] {
+            m_program.navigate(step);
+            requestRender();
         });
         row->addWidget(button);
     };
     navButton(QStringLiteral("navFirst"), QStringLiteral("|\u25C0"), QStringLiteral("First tagline"),
-              [](TaglineStore& s) { s.MoveFirst(); });
+              Navigation::Step::First);
     navButton(QStringLiteral("navPrevious"), QStringLiteral("\u25C0"), QStringLiteral("Previous tagline"),
-              [](TaglineStore& s) {
-                  // Like a data control, the first record stays current rather than none.
-                  s.MovePrevious();
-                  if (s.AbsolutePosition() < 0)
-                      s.MoveFirst();
-              });
+              Navigation::Step::Previous);
     auto* caption = new QLabel(QStringLiteral("                      Navigator"), navigator);
     caption->setObjectName(QStringLiteral("navCaption"));
     caption->setFont(sansFont(8.25, true));
     row->addWidget(caption, 1);
-    navButton(QStringLiteral("navNext"), QStringLiteral("\u25B6"), QStringLiteral("Next tagline"), [](TaglineStore& s) {
-        s.MoveNext();
-        if (s.AbsolutePosition() < 0)
-            s.MoveLast();
-    });
+    navButton(QStringLiteral("navNext"), QStringLiteral("\u25B6"), QStringLiteral("Next tagline"),
+              Navigation::Step::Next);
     navButton(QStringLiteral("navLast"), QStringLiteral("\u25B6|"), QStringLiteral("Last tagline"),
-              [](TaglineStore& s) { s.MoveLast(); });
+              Navigation::Step::Last);
 
     boxedLabel(client, QStringLiteral("lblData"), QStringLiteral(" Version 1.13   32-bit"),
                twipsRect(7200, 4320, 1995, 330))
@@ -306,7 +297,18 @@ QWidget* MainView::control(const QString& name) const {
     return findChild<QWidget*>(name);
 }
 
+void MainView::requestRender() {
+    if (m_renderDue)
+        return;
+    m_renderDue = true;
+    QTimer::singleShot(0, this, [this] {
+        if (m_renderDue)
+            render();
+    });
+}
+
 void MainView::render() {
+    m_renderDue = false;
     if (m_rendering || isMinimized())
         return;
     m_rendering = true;
@@ -344,12 +346,8 @@ void MainView::render() {
         const QString text = store->fieldText();
         if (m_tagline->text() != text)
             m_tagline->setText(text);
-        const long long position = store->AbsolutePosition();
-        if (position >= 0 && m_grid->currentIndex().row() != position) {
-            const QModelIndex index = m_model->index(static_cast<int>(position), 0);
-            m_grid->setCurrentIndex(index);
-            m_grid->scrollTo(index);
-        }
+        m_model->refreshMarks();
+        m_grid->showCurrent(store->AbsolutePosition());
     }
     m_rendering = false;
 }
@@ -357,19 +355,19 @@ void MainView::render() {
 bool MainView::eventFilter(QObject* watched, QEvent* event) {
     if (watched == m_tagline && event->type() == QEvent::FocusIn) {
         m_program.taglineGotFocus();
-        render();
+        requestRender();
     }
     if (watched == m_tagline && event->type() == QEvent::FocusOut)
         m_program.taglineLostFocus();
     const bool inDelayBox = watched == m_delayBox || watched == m_delayBox->lineEdit();
     if (inDelayBox && event->type() == QEvent::MouseButtonDblClick) {
         m_program.delayBoxChosen(m_delayBox->currentText());
-        render();
+        requestRender();
     }
     if (inDelayBox && event->type() == QEvent::FocusOut && m_delayBox->isVisible() &&
         !m_delayBox->view()->isVisible()) {
         m_program.delayBoxChosen(m_delayBox->currentText());
-        render();
+        requestRender();
     }
     return QMainWindow::eventFilter(watched, event);
 }

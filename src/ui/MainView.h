@@ -9,9 +9,9 @@ class QAction;
 class QComboBox;
 class QLabel;
 class QLineEdit;
-class QTableView;
 class QToolBar;
 class RecordSetModel;
+class TaglineGrid;
 
 // frmMain: draws the program's state and forwards every user event to the program.
 class MainView : public QMainWindow {
@@ -20,8 +20,10 @@ public:
     explicit MainView(Program& program);
     ~MainView() override;
 
-    // Brings every control in line with the program's state.
+    // Brings every control in line with the program's state, at once.
     void render();
+    // One render when the event loop next turns, however many changes come before it.
+    void requestRender();
     void attachStore();
     QWidget* control(const QString& name) const;
 
@@ -48,9 +50,10 @@ private:
     std::map<QString, QAction*> m_buttons;
     std::map<QString, QAction*> m_menuItems;
     QComboBox* m_delayBox = nullptr;
-    QTableView* m_grid = nullptr;
+    TaglineGrid* m_grid = nullptr;
     RecordSetModel* m_model = nullptr;
     QLineEdit* m_tagline = nullptr;
     QLabel* m_panels[5] = {};
     bool m_rendering = false;
+    bool m_renderDue = false;
 };

@@ -19,13 +19,17 @@
 QtUiPort::QtUiPort() {
     m_timer.setInterval(10000);
     QObject::connect(&m_timer, &QTimer::timeout, [this] { tick(); });
+    m_pointerTimer.setSingleShot(true);
+    m_pointerTimer.setInterval(0);
+    QObject::connect(&m_pointerTimer, &QTimer::timeout, [this] { applyPointer(); });
 }
 
 void QtUiPort::tick() {
     if (!m_program)
         return;
     m_program->timerTick();
-    render();
+    if (m_main)
+        m_main->requestRender();
 }
 
 QtUiPort::~QtUiPort() {
@@ -89,6 +93,12 @@ protected:
 } // namespace
 
 int QtUiPort::runModal(QDialog& dialog) {
+    // The box waits for the user over the windows as the command has left them so far, and with the
+    // normal pointer.
+    render();
+    const bool hourglass = m_wantHourglass;
+    m_wantHourglass = false;
+    applyPointer();
     ++m_modalDepth;
     const int result = dialog.exec();
     if (--m_modalDepth == 0 && m_closeWaiting && m_main) {
@@ -97,18 +107,15 @@ int QtUiPort::runModal(QDialog& dialog) {
         m_closeWaiting = false;
         QMetaObject::invokeMethod(m_main.data(), &QWidget::close, Qt::QueuedConnection);
     }
+    m_wantHourglass = hourglass;
+    applyPointer();
     return result;
 }
 
 int QtUiPort::messageBox(const QString& prompt, int style, const QString& title) {
     QMessageBox box(activeParent());
     styleMessageBox(box, prompt, style, title);
-    const bool hourglass = m_hourglass;
-    setMousePointer(Pointer::Default);
-    const int answer = runModal(box) == QMessageBox::Ok ? MsgStyle::AnswerOk : MsgStyle::AnswerCancel;
-    if (hourglass)
-        setMousePointer(Pointer::Hourglass);
-    return answer;
+    return runModal(box) == QMessageBox::Ok ? MsgStyle::AnswerOk : MsgStyle::AnswerCancel;
 }
 
 QString QtUiPort::inputBox(const QString& prompt, const QString& title, const QString& defaultText) {
@@ -187,12 +194,22 @@ void QtUiPort::beep() {
     QApplication::beep();
 }
 
+// The store asks for the hourglass before each call and for the normal pointer after each move. Each
+// change of the screen's cursor is a round trip to the display, so the hourglass comes at once and the
+// normal pointer only when the event loop turns again: once per command, not once per store call.
 void QtUiPort::setMousePointer(int pointer) {
-    const bool hourglass = pointer == Pointer::Hourglass;
-    if (hourglass == m_hourglass)
+    m_wantHourglass = pointer == Pointer::Hourglass;
+    if (m_wantHourglass)
+        applyPointer();
+    else if (m_hourglass && !m_pointerTimer.isActive())
+        m_pointerTimer.start();
+}
+
+void QtUiPort::applyPointer() {
+    if (m_wantHourglass == m_hourglass)
         return;
-    m_hourglass = hourglass;
-    if (hourglass)
+    m_hourglass = m_wantHourglass;
+    if (m_hourglass)
         QApplication::setOverrideCursor(Qt::WaitCursor);
     else
         QApplication::restoreOverrideCursor();

@@ -49,6 +49,7 @@ private:
     // Every modal box and dialog runs here, so that a closing of the main window waits for it.
     int runModal(QDialog& dialog);
     std::optional<QString> runFileDialog(const FileDialogRequest& request, bool save);
+    void applyPointer();
     static void waitUntilPainted(const QPointer<SplashView>& splash);
     MainView* ensureMain();
     QPointer<ListManagerView>& listView(Window window);
@@ -65,7 +66,9 @@ private:
     QPointer<ListManagerView> m_filters;
     QPointer<FilteringView> m_filtering;
     QTimer m_timer;
-    bool m_hourglass = false;
+    bool m_hourglass = false;     // the pointer on the screen
+    bool m_wantHourglass = false; // the pointer last asked for
+    QTimer m_pointerTimer;
     int m_modalDepth = 0;
     bool m_closeWaiting = false;
     QPointer<ImportView> m_import;

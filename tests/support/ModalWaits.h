@@ -37,3 +37,8 @@ inline QWidget* shownWindow(const QString& name) {
             return w;
     return nullptr;
 }
+
+// One turn of the event loop: the windows render what the last event changed.
+inline void settle() {
+    QCoreApplication::processEvents();
+}
