@@ -85,8 +85,10 @@ private:
 class Import : public ProgramFixture {
 protected:
     // Picks a file of these bytes in the dialog and runs Import; every message box is answered OK
-    // unless the test scripted otherwise.
+    // unless the test scripted otherwise. The run yields after every line, so that a test can act
+    // between any two.
     void importBytes(const QByteArray& bytes, FakeUiPort& port, Program& p) {
+        p.importer().setYieldEvery(std::chrono::milliseconds(0));
         writeFile("in.txt", bytes);
         port.fileAnswers.push_back(path("in.txt"));
         p.toolbarClicked("Import");
@@ -150,6 +152,23 @@ TEST_F(Import, FiveLineFileCountsNewDuplicateFilteredAndBlankLines) {
     EXPECT_TRUE(windowShownDuringRun);
     expectEndedCleanly(ui, *program);
     EXPECT_EQ(readFile("filters.dat"), crlf({"spam"})) << "the import only reads the filter list";
+}
+
+// The import's group is committed before every yield: while the windows paint or a timer tick runs,
+// another copy of the program takes the write lock at once.
+TEST_F(Import, AnotherCopyCanWriteWheneverTheImportYields) {
+    startUp();
+    int yields = 0, locked = 0;
+    ui.onYield = [&] {
+        if (!program->importer().running())
+            return;
+        ++yields;
+        locked += anotherCopyCanWrite(path("tags.mdb")) ? 0 : 1;
+    };
+    importBytes(crlf({"one", "two", "three", "four"}), ui, *program);
+    EXPECT_EQ(counts().added, 4);
+    EXPECT_GE(yields, 4);
+    EXPECT_EQ(locked, 0);
 }
 
 TEST_F(Import, FileOfMoreThan150000BytesIsRefusedWhole) {

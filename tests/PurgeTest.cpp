@@ -214,8 +214,9 @@ long long rowsInFile(const QString& file) {
     return rows;
 }
 
-// Deletions share commits (never one per tagline), and a message box never waits on uncommitted ones.
-TEST_F(Purge_, DeletionsAreGroupedAndCommittedBeforeAMessageBox) {
+// Deletions share commits (never one per tagline), and neither a yield nor a message box waits on
+// uncommitted ones: another copy of the program never waits for our lock while the event loop runs.
+TEST_F(Purge_, DeletionsAreGroupedAndCommittedBeforeEveryYieldAndMessageBox) {
     start(Taglines);
     writeFile("filters.dat", crlf({"dog", "it's", "cat"}));
     purge().setYieldEvery(std::chrono::hours(1));
@@ -229,10 +230,28 @@ TEST_F(Purge_, DeletionsAreGroupedAndCommittedBeforeAMessageBox) {
             atBadFilter = rowsInFile(path("tags.mdb"));
     };
     purge().FilterTaglines();
-    EXPECT_EQ(afterFirstFilter, 6) << "the first filter's two deletions wait for their group's commit";
+    EXPECT_EQ(afterFirstFilter, 4) << "the first filter's two deletions are committed before the yield";
     EXPECT_EQ(atBadFilter, 4) << "committed before the message box";
     EXPECT_EQ(rowsInFile(path("tags.mdb")), 2);
     EXPECT_EQ(purge().filteredOut(), 4);
+}
+
+// While the purge yields or a message box waits, another copy of the program takes the lock at once.
+TEST_F(Purge_, AnotherCopyCanWriteWheneverThePurgeWaits) {
+    start(Taglines);
+    writeFile("filters.dat", crlf({"dog", "it's", "cat"}));
+    purge().setYieldEvery(std::chrono::milliseconds(0));
+    int waits = 0, locked = 0;
+    auto tryWrite = [&] {
+        ++waits;
+        locked += anotherCopyCanWrite(path("tags.mdb")) ? 0 : 1;
+    };
+    ui.onYield = tryWrite;
+    ui.onMessage = [&](const QString&) { tryWrite(); };
+    purge().FilterTaglines();
+    EXPECT_EQ(purge().filteredOut(), 4);
+    EXPECT_GE(waits, 5);
+    EXPECT_EQ(locked, 0);
 }
 
 // Deletions are committed in groups; a disk that fails mid-run loses at most the group in hand.
@@ -240,8 +259,8 @@ TEST_F(Purge_, AFailingDiskEndsTheRunTellsTheUserAndKeepsWhatWasCommitted) {
     start(Taglines, true);
     writeFile("filters.dat", crlf({"a"}));
     purge().setYieldEvery(std::chrono::milliseconds(0));
-    ui.onYield = [this] { // each deletion yields, then commits
-        if (purge().filteredOut() == 3)
+    ui.onYield = [this] { // each deletion commits, then yields
+        if (purge().filteredOut() == 2)
             FaultyVfs::set(FaultyVfs::Fault::DiskFull);
     };
     purge().FilterTaglines();

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <functional>
 #include <optional>
 
 // The windows the logic asks the desktop to show or close.
@@ -68,4 +69,18 @@ public:
     virtual void selectAllOfFocused() = 0;
     // The views draw the state afresh.
     virtual void render() = 0;
+
+    // Runs before every return to the event loop: each yield, modal box and dialog. The store's open
+    // group commits there, so no other copy of the program waits on us while we wait on the user or
+    // let the windows paint.
+    void setBeforeWaiting(std::function<void()> hook) { m_beforeWaiting = std::move(hook); }
+
+protected:
+    void beforeWaiting() {
+        if (m_beforeWaiting)
+            m_beforeWaiting();
+    }
+
+private:
+    std::function<void()> m_beforeWaiting;
 };

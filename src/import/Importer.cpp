@@ -126,6 +126,7 @@ void Importer::importLines(const QStringList& lines) {
     try {
         m_group.emplace(m_session.requireStore());
         m_uncommitted = 0;
+        m_lastYield = std::chrono::steady_clock::now();
         for (const QString& line : lines) {
             ++m_total;
             m_current = line;
@@ -138,7 +139,11 @@ void Importer::importLines(const QStringList& lines) {
             ImportUpdate();
             if (m_group->commitIfDue())
                 m_uncommitted = 0;
-            m_ui.yield();
+            if (std::chrono::steady_clock::now() - m_lastYield < m_yieldEvery)
+                continue;
+            m_ui.yield(); // which commits the group first
+            m_uncommitted = 0;
+            m_lastYield = std::chrono::steady_clock::now();
             if (m_cancelRequested || !m_group)
                 break;
         }

@@ -4,6 +4,7 @@
 
 #include <QString>
 #include <QStringList>
+#include <chrono>
 #include <optional>
 #include <string>
 #include <vector>
@@ -43,6 +44,9 @@ public:
 
     bool running() const { return m_running; }
     Progress progress() const;
+    // Every yield commits the lines in hand (another copy may be waiting for the lock), so the run
+    // yields once this much time has passed, not after every line.
+    void setYieldEvery(std::chrono::milliseconds interval) { m_yieldEvery = interval; }
 
 private:
     void importLines(const QStringList& lines);
@@ -76,6 +80,8 @@ private:
     QString m_failure; // why a write failed; the import stops and says so
     // Accepted lines reach the disk in groups; those of the group not yet committed.
     std::optional<Transaction> m_group;
+    std::chrono::milliseconds m_yieldEvery{25};
+    std::chrono::steady_clock::time_point m_lastYield;
     int m_uncommitted = 0;
     RecordId m_lastAdded = 0;
     bool m_mainMinimized = false;

@@ -6,9 +6,17 @@
 #include <QFileInfo>
 
 StoreSession::StoreSession(MainState& state, UiPort& ui, StoreOpener openStore)
-    : m_state(state), m_ui(ui), m_openStore(std::move(openStore)) {}
+    : m_state(state), m_ui(ui), m_openStore(std::move(openStore)) {
+    // A bulk command's group never spans a return to the event loop: another copy of the program then
+    // waits for the lock at most as long as one stretch of work between two yields.
+    m_ui.setBeforeWaiting([this] {
+        if (m_store)
+            m_store->commitGroup();
+    });
+}
 
 StoreSession::~StoreSession() {
+    m_ui.setBeforeWaiting(nullptr);
     close();
 }
 

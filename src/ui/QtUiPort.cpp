@@ -93,6 +93,7 @@ protected:
 } // namespace
 
 int QtUiPort::runModal(QDialog& dialog) {
+    beforeWaiting();
     // The box waits for the user over the windows as the command has left them so far, and with the
     // normal pointer.
     render();
@@ -180,6 +181,7 @@ std::optional<QString> QtUiPort::openFileDialog(const FileDialogRequest& request
 }
 
 void QtUiPort::yield() {
+    beforeWaiting();
     // A loop that yields for every line would spend most of its time laying out and drawing text no
     // one can read that fast: the views are drawn afresh at most every 40 ms, and waiting events
     // (a Cancel press, a timer tick) always run.

@@ -1,6 +1,7 @@
 #include "FakeUiPort.h"
 
 int FakeUiPort::messageBox(const QString& prompt, int style, const QString& title) {
+    beforeWaiting();
     messages.push_back({prompt, style, title});
     if (onMessage)
         onMessage(title);
@@ -12,6 +13,7 @@ int FakeUiPort::messageBox(const QString& prompt, int style, const QString& titl
 }
 
 QString FakeUiPort::inputBox(const QString& prompt, const QString& title, const QString& defaultText) {
+    beforeWaiting();
     inputPrompts << prompt;
     inputTitles << title;
     inputDefaults << defaultText;
@@ -23,6 +25,7 @@ QString FakeUiPort::inputBox(const QString& prompt, const QString& title, const 
 }
 
 std::optional<QString> FakeUiPort::saveFileDialog(const FileDialogRequest& request) {
+    beforeWaiting();
     fileDialogs.push_back(request);
     if (fileAnswers.empty())
         return std::nullopt;
@@ -32,10 +35,11 @@ std::optional<QString> FakeUiPort::saveFileDialog(const FileDialogRequest& reque
 }
 
 std::optional<QString> FakeUiPort::openFileDialog(const FileDialogRequest& request) {
-    return saveFileDialog(request);
+    return saveFileDialog(request); // which runs the hook before waiting
 }
 
 void FakeUiPort::yield() {
+    beforeWaiting();
     ++yields;
     if (onYield)
         onYield();

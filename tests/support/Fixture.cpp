@@ -4,6 +4,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <sqlite3.h>
 
 void ProgramFixture::SetUp() {
     ASSERT_TRUE(dir.isValid());
@@ -61,4 +62,16 @@ QByteArray lf(const QStringList& lines) {
     for (const QString& line : lines)
         bytes += line.toUtf8() + "\n";
     return bytes;
+}
+
+bool anotherCopyCanWrite(const QString& storeFile) {
+    sqlite3* db = nullptr;
+    bool locked = false;
+    if (sqlite3_open_v2(QFile::encodeName(storeFile).constData(), &db, SQLITE_OPEN_READWRITE, nullptr) == SQLITE_OK) {
+        sqlite3_busy_timeout(db, 0);
+        locked = sqlite3_exec(db, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr) == SQLITE_OK;
+        sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr);
+    }
+    sqlite3_close(db);
+    return locked;
 }

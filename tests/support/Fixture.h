@@ -51,6 +51,8 @@ protected:
 };
 
 QByteArray crlf(const QStringList& lines);
+// Whether another program could take the store file's write lock at once, without waiting.
+bool anotherCopyCanWrite(const QString& storeFile);
 // The signature file's line ends.
 QByteArray lf(const QStringList& lines);
 

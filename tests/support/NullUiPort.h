@@ -6,11 +6,23 @@
 // benchmarks and fuzzing, which override what they need.
 class NullUiPort : public UiPort {
 public:
-    int messageBox(const QString&, int, const QString&) override { return MsgStyle::AnswerOk; }
-    QString inputBox(const QString&, const QString&, const QString&) override { return {}; }
-    std::optional<QString> saveFileDialog(const FileDialogRequest&) override { return std::nullopt; }
-    std::optional<QString> openFileDialog(const FileDialogRequest&) override { return std::nullopt; }
-    void yield() override {}
+    int messageBox(const QString&, int, const QString&) override {
+        beforeWaiting();
+        return MsgStyle::AnswerOk;
+    }
+    QString inputBox(const QString&, const QString&, const QString&) override {
+        beforeWaiting();
+        return {};
+    }
+    std::optional<QString> saveFileDialog(const FileDialogRequest&) override {
+        beforeWaiting();
+        return std::nullopt;
+    }
+    std::optional<QString> openFileDialog(const FileDialogRequest&) override {
+        beforeWaiting();
+        return std::nullopt;
+    }
+    void yield() override { beforeWaiting(); }
     void beep() override {}
     void setMousePointer(int) override {}
     void showHelp(const QString&, int) override {}
