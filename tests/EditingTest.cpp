@@ -332,3 +332,30 @@ TEST_F(Editing, AStoreThatCanOnlyBeReadIsToldOnceAtOpening) {
 }
 
 } // namespace
+
+namespace {
+
+// Every input that becomes a tagline or a filter keeps to one line: a pasted line break is a space.
+// Otherwise an export writes the tagline over two lines, and filters.dat reads one filter as two.
+TEST_F(Editing, ALineBreakNeverReachesATaglineOrAFilter) {
+    makeStore({"xx"});
+    startUp();
+    ui.inputAnswers = {"added\nby paste"};
+    program->toolbarClicked("Add");
+    ui.inputAnswers = {"xx", "new\r\ntext"};
+    program->toolbarClicked("Replace");
+    program->store()->MoveFirst();
+    program->taglineGotFocus();
+    program->taglineEdited("typed\rover");
+    program->toolbarClicked("Update");
+    ui.inputAnswers = {"two\nlines"};
+    program->toolbarClicked("AddFilter");
+
+    QStringList stored;
+    program->store()->forEachText([&](std::string_view text) { stored << QString::fromUtf8(text); });
+    stored.sort();
+    EXPECT_EQ(stored, QStringList({"new text", "typed over"}));
+    EXPECT_EQ(readFile("filters.dat"), crlf({"two lines", ""}));
+}
+
+} // namespace

@@ -102,6 +102,8 @@ private slots:
         });
         presser->start(10);
 
+        // A yield after every line, so that the press lands while lines remain.
+        program->importer().setYieldEvery(std::chrono::milliseconds(0));
         view()->findChild<QToolBar*>("Toolbar1")->findChild<QAction*>("Import")->trigger();
 
         QCOMPARE(seen->caption, QStringLiteral("Importing Taglines"));

@@ -1,7 +1,10 @@
 #include "Fixture.h"
 
+#include "base/TextFile.h"
+
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 
 namespace {
 
@@ -139,19 +142,46 @@ TEST_F(Lists, AFileThatCannotBeWrittenIsReportedAndTheWindowStays) {
     EXPECT_EQ(readFile("Names.dat"), crlf({"old"}));
 }
 
-TEST_F(Lists, AListFileThatIsNotOneIsRefusedAndTold) {
-    for (const ListConfig* config : {&namesConfig(), &emailConfig()}) {
-        SCOPED_TRACE(config->fileName.toStdString());
-        writeFile(config->fileName, QByteArray(2 * 1024 * 1024, 'x'));
+// A list file that is not one of ours is refused with its path and the reason, and left as it is: Exit
+// does not write the window's few entries over it. The Filter Manager's list is one of these.
+TEST_F(Lists, AListFileThatIsNotOneIsRefusedToldAndNeverWrittenOver) {
+    struct Case {
+        QString file;
+        ListManager* list;
+    };
+    const Case cases[] = {{"Names.dat", &program->names()},
+                          {"Email.dat", &program->emails()},
+                          {"filters.dat", &program->filters().window()}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.file.toStdString());
+        writeOversized(c.file);
         ui.messages.clear();
-        ListManager& list = config->window == Window::Names ? program->names() : program->emails();
-        list.Load();
+        c.list->Load();
         ASSERT_EQ(ui.messages.size(), 1u);
         EXPECT_EQ(ui.messages[0].style, MsgStyle::Exclamation);
-        EXPECT_TRUE(ui.messages[0].text.contains(path(config->fileName))) << ui.messages[0].text.toStdString();
+        EXPECT_TRUE(ui.messages[0].text.contains(path(c.file))) << ui.messages[0].text.toStdString();
         EXPECT_TRUE(ui.messages[0].text.contains("larger than")) << ui.messages[0].text.toStdString();
-        EXPECT_TRUE(list.entries().isEmpty());
+        EXPECT_TRUE(c.list->entries().isEmpty());
+        c.list->textChanged("typed");
+        c.list->Add();
+        c.list->Exit();
+        EXPECT_EQ(ui.messages.size(), 1u) << "told once";
+        EXPECT_EQ(QFileInfo(path(c.file)).size(), TextFile::LargestDataFile + 1);
     }
+}
+
+// What the program writes, its reader takes back: eleven names of the longest a name box holds.
+TEST_F(Lists, ALongListWrittenByTheProgramIsReadBack) {
+    program->Names();
+    for (int i = 0; i < 11; ++i) {
+        names().textChanged(QString(32767, QChar(0x4E00 + i))); // three bytes each in UTF-8
+        names().Add();
+    }
+    names().Exit();
+    ASSERT_GT(QFileInfo(path("Names.dat")).size(), 1024 * 1024);
+    program->Names();
+    EXPECT_EQ(names().entries().size(), 12); // and the empty entry of the new file
+    EXPECT_TRUE(ui.messages.empty());
 }
 
 TEST_F(Lists, ManagersCloseWithTheMainWindow) {

@@ -225,7 +225,17 @@ TEST_F(Search, RewritesEndWhenTheyCouldOtherwiseRepeatForever) {
         {"only in another letter case", {"DOG days", "a dog", "Dog"}, "dog", "cat", {"DOG days", "Dog", "a cat"}, 1},
         {"star", {"dig dug", "a d*g here"}, "d*g", "x", {"dig dug", "a x here"}, 1},
         {"question mark", {"dog", "d?g"}, "d?g", "cat", {"dog", "cat"}, 1},
-        {"places that overlap", {"aaaa", "baaab"}, "aa", "a", {"baab", "aa"}, 3},
+        // A shorter new text is sought again in each rewrite, as a fresh find would: each rewrite
+        // shortens the tagline, so the run ends, and what a rewrite forms is replaced too.
+        {"places that overlap", {"aaaa", "baaab"}, "aa", "a", {"bab", "a"}, 5},
+        {"spaces squeezed", {"double  spaced    text"}, "  ", " ", {"double spaced text"}, 4},
+        // The store keeps a lone surrogate as U+FFFD; the rewritten record is still recognised.
+        {"a lone surrogate",
+         {"xa", "other"},
+         "a",
+         QStringLiteral("a") + QChar(0xD800),
+         {"other", QStringLiteral("xa") + QChar(0xFFFD)},
+         1},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);

@@ -3,6 +3,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <functional>
 
 namespace {
@@ -98,7 +99,23 @@ TEST_F(Settings, ReadingStopsAtAMissingOrBadLineKeepingWhatCameBefore) {
 }
 
 // A sig.dat that is no settings file ends the loading as a bad line does, but the user is told
-// which file was not read and why; the start still shows the main window.
+// which file was not read and why; the start still shows the main window, on the default settings.
+// No sig.dat, and none can be made (a program folder the user cannot write; here a link into a folder
+// that does not exist): the start says so once, with the path and the reason, and shows the defaults.
+TEST_F(Settings, SettingsThatCannotBeMadeAreToldAtTheStartAndTheDefaultsShown) {
+    QFile::remove(path("sig.dat"));
+    ASSERT_TRUE(QFile::link(path("missing/sig.dat"), path("sig.dat")));
+    FakeUiPort port;
+    auto p = newProgram(port);
+    p->StartUp();
+    ASSERT_EQ(port.messages.size(), 1u);
+    EXPECT_TRUE(port.messages[0].text.contains(path("sig.dat"))) << port.messages[0].text.toStdString();
+    EXPECT_TRUE(port.messages[0].text.contains("cannot save")) << port.messages[0].text.toStdString();
+    EXPECT_EQ(p->state().window.panel[1], "Your Name");
+    EXPECT_EQ(p->state().window.panel[2], "Your E-mail Address");
+    EXPECT_EQ(p->state().run.signaturePath, "SIGNATURE.SIG");
+}
+
 TEST_F(Settings, ASettingsFileThatIsNotOneIsRefusedAndTold) {
     const struct {
         const char* why;
@@ -106,7 +123,7 @@ TEST_F(Settings, ASettingsFileThatIsNotOneIsRefusedAndTold) {
         const char* reason;
     } cases[] = {
         {"a folder", true, "not a regular file"},
-        {"a 2 MB file", false, "larger than"},
+        {"a file over the size limit", false, "larger than"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.why);
@@ -115,7 +132,7 @@ TEST_F(Settings, ASettingsFileThatIsNotOneIsRefusedAndTold) {
         if (c.folder)
             QDir(dir.path()).mkdir("sig.dat");
         else
-            writeFile("sig.dat", QByteArray(2 * 1024 * 1024, 'x') + "\r\n");
+            writeOversized("sig.dat");
         FakeUiPort port;
         auto p = newProgram(port);
         p->StartUp();
@@ -123,9 +140,17 @@ TEST_F(Settings, ASettingsFileThatIsNotOneIsRefusedAndTold) {
         EXPECT_EQ(port.messages[0].style, MsgStyle::Exclamation);
         EXPECT_TRUE(port.messages[0].text.contains(path("sig.dat"))) << port.messages[0].text.toStdString();
         EXPECT_TRUE(port.messages[0].text.contains(c.reason)) << port.messages[0].text.toStdString();
-        EXPECT_EQ(p->state().window.panel[1], "") << "nothing was applied";
+        EXPECT_EQ(p->state().window.panel[1], "Your Name") << "the defaults are on show";
         EXPECT_TRUE(port.isWindowOpen(Window::Main));
         EXPECT_FALSE(port.isWindowOpen(Window::Splash));
+        if (!c.folder) {
+            // Exit and a preference toggle write the settings; neither writes over a file it could not read.
+            port.onCloseMain = [&p] { p->MainWindowClosing(); };
+            p->ToggleMinimizeAtStartup();
+            p->Exit();
+            EXPECT_EQ(QFileInfo(path("sig.dat")).size(), TextFile::LargestDataFile + 1);
+            EXPECT_EQ(port.messages.size(), 1u) << "told once: " << port.messages.back().text.toStdString();
+        }
     }
 }
 

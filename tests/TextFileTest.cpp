@@ -124,6 +124,23 @@ TEST_F(TextFileTest, WritesCrLfUtf8AndReplacesWhole) {
     EXPECT_EQ(get("f.txt"), QByteArray("\xc3\xa9\r\n\r\nx\r\n"));
 }
 
+// Whatever a value holds, each written line reads back as one line, and no file is written that its
+// reader would refuse.
+TEST_F(TextFileTest, EveryWrittenLineReadsBackAsOneAndNothingTooLargeIsWritten) {
+    ASSERT_TRUE(TextFile::write(path("f.txt"), {"two\nlines", "cr\r\nlf", "x\ry", "end"}));
+    EXPECT_EQ(TextFile::read(path("f.txt")).lines, QStringList({"two lines", "cr lf", "x y", "end"}));
+
+    // With a limit of 100 bytes: lines of 48 characters and their CR LF.
+    const auto end = TextFile::LineEnd::CrLf;
+    const QString line(48, QLatin1Char('n'));
+    QString why;
+    EXPECT_FALSE(TextFile::write(path("f.txt"), {line, line, "n"}, &why, end, 100));
+    EXPECT_TRUE(why.contains("more than the 100 bytes")) << why.toStdString();
+    EXPECT_EQ(TextFile::read(path("f.txt")).lines.size(), 4) << "the old file is kept";
+    ASSERT_TRUE(TextFile::write(path("f.txt"), {line, line}, nullptr, end, 100));
+    EXPECT_TRUE(TextFile::read(path("f.txt"), 100).ok);
+}
+
 TEST_F(TextFileTest, WritingThroughALinkKeepsTheLink) {
     put("target.txt", "old\r\n");
     ASSERT_TRUE(QFile::link(path("target.txt"), path("link.txt")));
@@ -223,9 +240,17 @@ TEST_F(TextFileTest, ReadsOnlyRegularFilesOfAFittingSize) {
     ASSERT_EQ(mkfifo(QFile::encodeName(path("fifo")).constData(), 0600), 0);
     ASSERT_TRUE(QFile::link("/dev/zero", path("zero")));
     ASSERT_TRUE(QDir(dir.path()).mkdir("folder"));
-    put("long line", QByteArray(10 * 1024 * 1024, 'x'));
-    put("one over", QByteArray(TextFile::LargestDataFile, 'x') + "\n");
-    put("at the limit", QByteArray(TextFile::LargestDataFile - 2, 'x') + "\r\n");
+    // Sparse files: the sizes cost no disk.
+    auto sized = [&](const char* name, qint64 size, const QByteArray& tail) {
+        QFile file(path(name));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        ASSERT_TRUE(file.resize(size - tail.size()));
+        ASSERT_TRUE(file.seek(size - tail.size()));
+        file.write(tail);
+    };
+    sized("long line", 2 * TextFile::LargestDataFile, "x");
+    sized("one over", TextFile::LargestDataFile + 1, "\n");
+    sized("at a limit", 4096, "\r\n");
     const struct {
         const char* name;
         bool ok;
@@ -233,12 +258,14 @@ TEST_F(TextFileTest, ReadsOnlyRegularFilesOfAFittingSize) {
     } cases[] = {
         {"fifo", false, "not a regular file"},   {"zero", false, "not a regular file"},
         {"folder", false, "not a regular file"}, {"long line", false, "larger than"},
-        {"one over", false, "larger than"},      {"at the limit", true, ""},
+        {"one over", false, "larger than"},      {"at a limit", true, ""},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         const int status = inChild([&] {
-            const auto result = TextFile::read(path(c.name));
+            const QString name = c.name;
+            const auto result =
+                name == "at a limit" ? TextFile::read(path(c.name), 4096) : TextFile::read(path(c.name));
             if (!result.exists)
                 return 3;
             if (result.ok != c.ok)

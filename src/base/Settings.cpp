@@ -30,31 +30,49 @@ bool readFlag(const QString& line) {
 
 } // namespace
 
+QStringList Settings::defaultLines() const {
+    return {QStringLiteral("Your Name"),
+            QStringLiteral("Your E-mail Address"),
+            QStringLiteral("SIGNATURE.SIG"),
+            numberForm(1),
+            Text::StaticMode,
+            False,
+            False,
+            False,
+            numberForm(1),
+            m_state.window.lblElapsed};
+}
+
 void Settings::WriteDefaultSettings() {
-    const QStringList lines = {QStringLiteral("Your Name"),
-                               QStringLiteral("Your E-mail Address"),
-                               QStringLiteral("SIGNATURE.SIG"),
-                               numberForm(1),
-                               Text::StaticMode,
-                               False,
-                               False,
-                               False,
-                               numberForm(1),
-                               m_state.window.lblElapsed};
     QString why;
-    if (!TextFile::write(SettingsFile, lines, &why))
+    if (!TextFile::write(SettingsFile, defaultLines(), &why))
         throw StoreError(ErrorNo::PathFileAccess, why);
+}
+
+void Settings::applyDefaults() {
+    const QStringList lines = defaultLines();
+    int index = 0;
+    applyLines([&]() -> const QString& { return lines[index++]; });
 }
 
 void Settings::ReadSettings() {
     TextFile::ReadResult file = TextFile::read(SettingsFile);
     if (!file.exists) {
-        WriteDefaultSettings();
+        try {
+            WriteDefaultSettings();
+        } catch (const StoreError&) {
+            // A folder that cannot be written: the program runs on the defaults, and the caller tells why.
+            applyDefaults();
+            throw;
+        }
         file = TextFile::read(SettingsFile);
     }
     // A file that is there but cannot be read (or is no settings file at all) is 53, unlike a bad line.
-    if (!file.ok)
+    m_fileUnread = !file.ok;
+    if (!file.ok) {
+        applyDefaults();
         throw StoreError(ErrorNo::FileNotFound, file.error);
+    }
 
     // Each line takes effect as soon as it is read, so a file that stops early keeps what came before.
     m_unread.clear();
@@ -118,6 +136,8 @@ QStringList Settings::valueLines() const {
 }
 
 void Settings::WriteSettings() {
+    if (m_fileUnread)
+        return;
     m_appFolder.makeCurrent();
     RunState& run = m_state.run;
     if (run.signaturePath.isEmpty())

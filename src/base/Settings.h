@@ -15,7 +15,8 @@ public:
     Settings(MainState& state, const AppFolder& appFolder) : m_state(state), m_appFolder(appFolder) {}
 
     // Reading stops at a line it cannot read; the lines after it are kept, and every later write puts
-    // each back as it was while the program has not set that value since.
+    // each back as it was while the program has not set that value since. A file that is there but
+    // cannot be read at all (53) is never written over: WriteSettings then leaves it as it is.
     void ReadSettings();
     void WriteSettings();
     void WriteDefaultSettings();
@@ -23,8 +24,11 @@ public:
 private:
     // Applies lines 1 to 10 in order, each as soon as it is read.
     void applyLines(const std::function<const QString&()>& next);
-    // The ten value lines as the state holds them now.
+    // The ten value lines as the state holds them now, and as a new sig.dat holds them.
     QStringList valueLines() const;
+    QStringList defaultLines() const;
+    // The state a new sig.dat would give, when none can be read or made.
+    void applyDefaults();
 
     struct Unread {
         qsizetype index;
@@ -35,4 +39,5 @@ private:
     MainState& m_state;
     const AppFolder& m_appFolder;
     std::vector<Unread> m_unread;
+    bool m_fileUnread = false;
 };

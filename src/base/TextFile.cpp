@@ -59,6 +59,10 @@ QString oneLine(QString text) {
     return text;
 }
 
+QString storable(const QString& text) {
+    return QString::fromUtf8(toUtf8(oneLine(text)));
+}
+
 QStringList parse(QByteArrayView bytes) {
     QStringList lines;
     qsizetype start = bytes.startsWith(Utf8Bom) ? Utf8Bom.size() : 0;
@@ -81,7 +85,7 @@ QByteArray encode(const QStringList& lines, LineEnd end) {
     // A first line that begins with U+FEFF would lose it to the reader as a byte-order mark.
     QByteArray bytes = !lines.isEmpty() && lines[0].startsWith(QChar::ByteOrderMark) ? Utf8Bom : QByteArray();
     for (const QString& line : lines) {
-        bytes += toUtf8(line);
+        bytes += toUtf8(oneLine(line));
         bytes += end == LineEnd::CrLf ? "\r\n" : "\n";
     }
     return bytes;
@@ -135,7 +139,7 @@ ReadResult read(const QString& path, qint64 largest) {
     return result;
 }
 
-bool write(const QString& path, const QStringList& lines, QString* error, LineEnd end) {
+bool write(const QString& path, const QStringList& lines, QString* error, LineEnd end, qint64 largest) {
     auto fail = [error](const QString& why) {
         if (error)
             *error = why;
@@ -152,6 +156,11 @@ bool write(const QString& path, const QStringList& lines, QString* error, LineEn
         return fail(QStringLiteral("%1 is read-only.").arg(info.fileName()));
 
     const QByteArray bytes = encode(lines, end);
+    if (bytes.size() > largest)
+        return fail(QStringLiteral("%1 would be %2 bytes long, more than the %3 bytes that Quillory reads back.")
+                        .arg(info.fileName())
+                        .arg(bytes.size())
+                        .arg(largest));
     // Unbuffered: a buffered write that fails only in the flush at commit() is not seen by
     // QSaveFile, which would then replace the old file with the part that fitted.
     QSaveFile file(target);

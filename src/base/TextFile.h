@@ -13,8 +13,9 @@ struct ReadResult {
     QStringList lines;
 };
 
-// Far larger than any settings or list file a person keeps: a larger file is not one of ours.
-constexpr qint64 LargestDataFile = 1024 * 1024;
+// Far larger than any settings or list file a person keeps (a million long names fit): a larger file is
+// not one of ours. The writer keeps to it as well, so no file we write is refused when read back.
+constexpr qint64 LargestDataFile = 64 * 1024 * 1024;
 
 // Lines end at CR LF, CR or a lone LF. A line that is not valid UTF-8 is read as Windows-1252,
 // so files from older systems keep every character. Only a regular file of at most `largest`
@@ -29,16 +30,24 @@ QByteArray toUtf8(QStringView text);
 // never split into two lines of a file.
 QString oneLine(QString text);
 
+// A one-line value as a file or the store keeps it and gives it back: `oneLine`, with each lone
+// surrogate as U+FFFD. Compare with this, not with the text given, to recognise what was stored.
+QString storable(const QString& text);
+
 // CR LF ends the lines of the files only Quillory reads; the signature file ends them with LF,
 // since the mail programs of this platform append it as it is.
 enum class LineEnd { CrLf, Lf };
 
-// The lines of a file's bytes, as `read` takes them, and the bytes that `write` puts in a file.
+// The lines of a file's bytes, as `read` takes them, and the bytes that `write` puts in a file (each
+// line as `oneLine` makes it).
 QStringList parse(QByteArrayView bytes);
 QByteArray encode(const QStringList& lines, LineEnd end = LineEnd::CrLf);
 
-// Replaces the file whole and atomically, every line ended by `end`. A symbolic link stays a
-// link: its target is replaced. A read-only file is left alone and reported as an error.
-bool write(const QString& path, const QStringList& lines, QString* error = nullptr, LineEnd end = LineEnd::CrLf);
+// Replaces the file whole and atomically, every line ended by `end`; a line break inside a line
+// becomes a space, so each line stays one. A symbolic link stays a link: its target is replaced. A
+// read-only file, or lines that would make a file larger than LargestDataFile, leave the file alone
+// and are reported as an error.
+bool write(const QString& path, const QStringList& lines, QString* error = nullptr, LineEnd end = LineEnd::CrLf,
+           qint64 largest = LargestDataFile);
 
 } // namespace TextFile

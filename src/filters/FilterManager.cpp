@@ -1,6 +1,7 @@
 #include "FilterManager.h"
 
 #include "FilterFile.h"
+#include "base/TextFile.h"
 #include "base/UiPort.h"
 
 const ListConfig& filtersConfig() {
@@ -21,8 +22,9 @@ FilterManager::FilterManager(MainState& state, UiPort& ui, const AppFolder& fold
     : m_ui(ui), m_folder(folder), m_window(filtersConfig(), state, ui, folder.path(), std::move(beforeOpen)) {}
 
 void FilterManager::AddFilter() {
-    const QString answer =
-        m_ui.inputBox(QStringLiteral("Enter the Filter you wish to add."), QStringLiteral("Add a Filter"));
+    // A filter is one line of filters.dat: a pasted line break would make two filters of it.
+    const QString answer = TextFile::oneLine(
+        m_ui.inputBox(QStringLiteral("Enter the Filter you wish to add."), QStringLiteral("Add a Filter")));
     if (answer.isEmpty())
         return;
     m_folder.makeCurrent();

@@ -76,8 +76,11 @@ void ListManager::Load() {
         TextFile::write(filePath(), {QString()});
         file = TextFile::read(filePath());
     }
-    if (file.exists && !file.ok)
-        m_ui.messageBox(QStringLiteral("%1 was not read from %2: %3").arg(m_config.what, filePath(), file.error),
+    m_fileUnread = file.exists && !file.ok;
+    if (m_fileUnread)
+        m_ui.messageBox(QStringLiteral("%1 was not read from %2: %3\n\nThe file is left as it is: nothing in this "
+                                       "window is saved to it.")
+                            .arg(m_config.what, filePath(), file.error),
                         MsgStyle::Exclamation, m_config.caption);
     for (const QString& line : file.lines)
         m_entries.insert(sortedPlace(m_entries, line), line);
@@ -134,7 +137,7 @@ void ListManager::Clear() {
 
 void ListManager::Exit() {
     QString why;
-    if (!TextFile::write(filePath(), m_entries, &why)) {
+    if (!m_fileUnread && !TextFile::write(filePath(), m_entries, &why)) {
         m_ui.messageBox(QStringLiteral("%1 was not saved to %2: %3\n\nThe window stays open so that nothing is lost.")
                             .arg(m_config.what, m_config.fileName, why),
                         MsgStyle::Exclamation, m_config.caption);

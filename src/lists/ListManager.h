@@ -72,4 +72,7 @@ private:
     QString m_text;
     bool m_addEnabled = true;
     bool m_removeEnabled = true;
+    // The file is there but could not be read: Exit leaves it as it is rather than write the window's
+    // few entries over the user's list.
+    bool m_fileUnread = false;
 };

@@ -2,6 +2,7 @@
 
 #include "base/MainState.h"
 #include "base/StoreError.h"
+#include "base/TextFile.h"
 #include "base/UiPort.h"
 #include "editing/Editing.h"
 #include "session/StoreSession.h"
@@ -80,10 +81,11 @@ void SearchReplace::showSearchError(const QString& pattern) {
 }
 
 void SearchReplace::ReplaceText() {
-    const QString s = m_ui.inputBox(QStringLiteral("Enter the Text to replace."), ReplaceTitle);
+    // Both texts become parts of one-line taglines; a pasted line break is a space, as the store keeps it.
+    const QString s = TextFile::oneLine(m_ui.inputBox(QStringLiteral("Enter the Text to replace."), ReplaceTitle));
     if (s.isEmpty())
         return;
-    const QString n = m_ui.inputBox(QStringLiteral("Enter the New Text."), ReplaceTitle);
+    const QString n = TextFile::oneLine(m_ui.inputBox(QStringLiteral("Enter the New Text."), ReplaceTitle));
     if (n.isEmpty())
         return;
     TaglineStore& store = m_session.requireStore();
@@ -115,12 +117,14 @@ void SearchReplace::ReplaceText() {
 }
 
 // Each rewrite deletes the record and stores its text with one occurrence of s replaced, so the new
-// record joins the set at its end and is met again further on in the walk. A record is rewritten
-// only at the places s held in it when the walk first met it: a text that n brought in, s found
-// only in another letter case, or a wildcard that made the record match are never taken up, so the
-// run always ends. Records are told apart by their texts, which are unique, not by their places: a
-// timer tick during DoUpdate's message may show the whole store in the set, which only lengthens
-// the walk, since a record that holds s letter for letter also matches it as a pattern.
+// record joins the set at its end and is met again further on in the walk. Where n is shorter than s
+// the rewritten text is searched again, as a fresh find would: every rewrite shortens the tagline, so
+// the run ends, and an occurrence that a rewrite forms is replaced too. Otherwise a record is rewritten
+// only at the places s held in it when the walk first met it: a text that n brought in, s found only
+// in another letter case, or a wildcard that made the record match are never taken up, so the run
+// always ends. Records are told apart by their texts as the store keeps them (unique), not by their
+// places: a timer tick during DoUpdate's message may show the whole store in the set, which only
+// lengthens the walk, since a record that holds s letter for letter also matches it as a pattern.
 //
 // The writes are grouped: a delete and the text that replaces it always commit together, a group
 // at least every 100 ms and before DoUpdate's message. A failure rolls back the group it struck;
@@ -150,10 +154,15 @@ void SearchReplace::rewriteMatches(TaglineStore& store, const QString& s, const 
         store.setFieldText(rewritten);
         ++count;
         if (m_editing.DoUpdate(true)) {
-            places.erase(places.begin());
-            for (qsizetype& place : places)
-                place += shift;
-            due[rewritten] = std::move(places);
+            const QString stored = TextFile::storable(rewritten);
+            if (shift < 0) {
+                places = placesOf(s, stored);
+            } else {
+                places.erase(places.begin());
+                for (qsizetype& place : places)
+                    place += shift;
+            }
+            due[stored] = std::move(places);
             if (group.commitIfDue())
                 kept = count;
         } else {

@@ -156,9 +156,16 @@ void Program::LoadMainWindow() {
         try {
             m_settings.ReadSettings();
         } catch (const StoreError& error) {
-            // Loading ends here as after a bad line, but a file that is there and cannot be read is told.
+            // Loading ends here as after a bad line, but a file that is there and cannot be read, or one
+            // that cannot be made, is told; the defaults are on show.
+            if (error.number() == ErrorNo::PathFileAccess)
+                m_ui.messageBox(QStringLiteral("Quillory cannot save its settings to %1: %2\n\nIt starts with the "
+                                               "default settings.")
+                                    .arg(m_appFolder.filePath(QStringLiteral("sig.dat")), error.detail()),
+                                MsgStyle::Exclamation);
             if (error.number() == ErrorNo::FileNotFound)
-                m_ui.messageBox(QStringLiteral("The settings were not read from %1: %2")
+                m_ui.messageBox(QStringLiteral("The settings were not read from %1: %2\n\nThe file is left as it "
+                                               "is: settings changed now are not saved to it.")
                                     .arg(m_appFolder.filePath(QStringLiteral("sig.dat")), error.detail()),
                                 MsgStyle::Exclamation);
             throw;

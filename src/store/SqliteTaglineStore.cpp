@@ -939,7 +939,9 @@ void SqliteTaglineStore::rollBackGroup() noexcept {
 
 // Stores text in the record `existing`, which must still hold `expected` when that is not null, or
 // in a new record when existing is 0; returns the record.
-RecordId SqliteTaglineStore::storeText(RecordId existing, const QString& text, const QString& expected) {
+RecordId SqliteTaglineStore::storeText(RecordId existing, const QString& given, const QString& expected) {
+    // A tagline is one line of valid text: a pasted line break would make two at the next export.
+    const QString text = TextFile::storable(given);
     if (text.isEmpty())
         throw StoreError(ErrorNo::Cancelled, QStringLiteral("a tagline cannot be empty"));
     joinLoader(true);
@@ -1248,7 +1250,7 @@ QString SqliteTaglineStore::fieldText() const {
 void SqliteTaglineStore::setFieldText(const QString& text) {
     if (!m_fieldEdited)
         m_fieldBase = m_pending || m_cursor != Cursor::On ? QString() : shownText(static_cast<size_t>(m_pos));
-    m_field = text;
+    m_field = TextFile::oneLine(text);
     m_fieldEdited = true;
     m_editRefused = false;
 }

@@ -1,5 +1,6 @@
 #include "Fixture.h"
 
+#include "base/TextFile.h"
 #include "store/SqliteTaglineStore.h"
 
 #include <QDir>
@@ -33,6 +34,12 @@ void ProgramFixture::writeFile(const QString& name, const QByteArray& bytes) {
     QFile file(path(name));
     ASSERT_TRUE(file.open(QIODevice::WriteOnly));
     file.write(bytes);
+}
+
+void ProgramFixture::writeOversized(const QString& name) {
+    QFile file(path(name));
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    ASSERT_TRUE(file.resize(TextFile::LargestDataFile + 1));
 }
 
 QByteArray ProgramFixture::readFile(const QString& name) const {

@@ -37,6 +37,8 @@ protected:
 
     void makeStore(const QStringList& taglines);
     void writeFile(const QString& name, const QByteArray& bytes);
+    // A sparse file one byte over what the program reads: refused for its size, at no cost in disk.
+    void writeOversized(const QString& name);
     QByteArray readFile(const QString& name) const;
     QString path(const QString& name) const;
     // Start-up as the program does it; the main window counts as shown afterwards.
