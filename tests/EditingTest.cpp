@@ -46,8 +46,9 @@ TEST_F(Editing, DeletionShowsANeighbourAndKeepsTheBooks) {
         {6, 5, "t4", "Total Taglines: 5 ", 9},
         {6, 2, "t1", "Total Taglines: 5 ", 9},
         {3, 1, "t2", "Total Taglines: 2 ", 9},
-        {2, 1, "<none>", "Total Taglines: 2 ", 10}, // no bookkeeping: the count is one too high until a recount
-        {3, 0, "<none>", "Total Taglines: 3 ", 10},
+        // No record left to show: the count and the search total still follow the deletion at once.
+        {2, 1, "<none>", "Total Taglines: 1 ", 9},
+        {3, 0, "<none>", "Total Taglines: 2 ", 9},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(QStringLiteral("%1 of %2").arg(c.position).arg(c.size).toStdString());
@@ -79,11 +80,11 @@ TEST_F(Editing, SearchTotalBelowZeroTriggersNothingAndZeroReturnsToAllTaglines) 
     program->editing().DeleteTagline();
     EXPECT_EQ(program->state().window.panel[4], "Search Total: 2 ");
     program->store()->setAbsolutePosition(1);
-    program->editing().DeleteTagline(); // the second of two: no bookkeeping, the search stays on show
-    EXPECT_EQ(program->state().window.searchTotal, 2);
+    program->editing().DeleteTagline(); // the second of two: no record left to show, the books still kept
+    EXPECT_EQ(program->state().window.searchTotal, 1);
+    EXPECT_EQ(program->state().window.panel[4], "Search Total: 1 ");
     EXPECT_TRUE(program->state().window.toolbar.at("AllTags").visible);
 
-    program->state().window.searchTotal = 1;
     program->editing().AllTaglines();
     program->toolbarClicked("Random");
     program->store()->setAbsolutePosition(3);
@@ -304,6 +305,8 @@ TEST_F(Editing, AWriteTheDiskOrALockRefusesIsToldOnceAndTheTypedTextStays) {
         EXPECT_EQ(port.messages[0].style, MsgStyle::Exclamation);
         EXPECT_TRUE(port.messages[0].text.contains(c.told, Qt::CaseInsensitive)) << port.messages[0].text.toStdString();
         EXPECT_EQ(p->store()->fieldText(), "typed with care") << "the text waits in the box";
+        p->toolbarClicked("Generate");
+        EXPECT_FALSE(readFile("SIGNATURE.SIG").contains("typed with care")) << "the store does not have it";
 
         p->menuClicked("mnuUpdateTaglines"); // the disk is back: the same text is saved now
         auto check = SqliteTaglineStore::open(path("tags.mdb"));
@@ -356,6 +359,49 @@ TEST_F(Editing, ALineBreakNeverReachesATaglineOrAFilter) {
     stored.sort();
     EXPECT_EQ(stored, QStringList({"new text", "typed over"}));
     EXPECT_EQ(readFile("filters.dat"), crlf({"two lines", ""}));
+}
+
+} // namespace
+
+namespace {
+
+// An edit of the tagline box that the store refuses as a duplicate is told with Update Taglines'
+// message by whatever saves it, before that goes on; Exit tells it before the window goes.
+TEST_F(Editing, AnEditRefusedAsADuplicateIsToldWhateverSavesIt) {
+    const std::function<void(Program&)> savers[] = {
+        [](Program& p) { p.toolbarClicked("Refresh"); },
+        [](Program& p) { p.toolbarClicked("Add"); },
+        [](Program& p) { p.Exit(); },
+    };
+    for (const auto& save : savers) {
+        makeStore({"one", "two"});
+        ui = FakeUiPort();
+        program = newProgram(ui);
+        ui.onCloseMain = [this] { program->MainWindowClosing(); };
+        startUp();
+        program->store()->setAbsolutePosition(1);
+        program->taglineGotFocus();
+        program->taglineEdited("ONE");
+        save(*program);
+        ASSERT_FALSE(ui.messages.empty());
+        EXPECT_EQ(ui.messages[0].text, UpdatedTwice);
+    }
+}
+
+// Exit saves the edit before it writes the signature: the file and the store agree.
+TEST_F(Editing, ExitWritesTheEditedTaglineIntoTheSignatureAndTheStore) {
+    makeStore({"one", "two"});
+    startUp();
+    program->toolbarClicked("Static");
+    program->store()->setAbsolutePosition(1);
+    program->taglineGotFocus();
+    program->taglineEdited("two, edited");
+    program->Exit();
+    EXPECT_TRUE(readFile("SIGNATURE.SIG").endsWith("two, edited\n")) << readFile("SIGNATURE.SIG").toStdString();
+    auto check = SqliteTaglineStore::open(path("tags.mdb"));
+    check->Refresh();
+    check->MoveLast();
+    EXPECT_EQ(check->Tagline(), "two, edited");
 }
 
 } // namespace

@@ -290,6 +290,27 @@ TEST_F(StoreTest, AnotherConnectionsChangeShowsOnlyAfterRefresh) {
     EXPECT_EQ(errorOf([&] { mine->SaveRecord(); }), ErrorNo::Duplicate);
 }
 
+// Reading the texts for an export or a find brings the copy in memory up to the file; the record set
+// built before that is then out of date, and the next Refresh builds it again.
+TEST_F(StoreTest, ARefreshAfterAnExportOrAFindShowsAnotherCopysChange) {
+    const std::function<void(TaglineStore&)> readers[] = {
+        [](TaglineStore& s) { s.forEachText([](std::string_view) {}); },
+        [](TaglineStore& s) { s.FindFirst("Tagline Like '*a*'"); },
+    };
+    for (const auto& read : readers) {
+        QFile::remove(file());
+        auto mine = make({"a"});
+        auto theirs = SqliteTaglineStore::open(file());
+        theirs->Refresh();
+        theirs->AddNew();
+        theirs->setFieldText("added by the other copy");
+        theirs->SaveRecord();
+        read(*mine);
+        mine->Refresh();
+        EXPECT_EQ(texts(*mine), QStringList({"a", "added by the other copy"}));
+    }
+}
+
 TEST_F(StoreTest, CompactDatabaseWritesAWorkingCopy) {
     { make({"a", "b"}); }
     const QString copy = dir.filePath("TAGSNEW.MDB");

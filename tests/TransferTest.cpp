@@ -191,13 +191,13 @@ TEST_F(Transfer, ExportWritesTheSetOnShowInOrderAndLeavesNoRecordCurrent) {
     }
 }
 
-TEST_F(Transfer, ExportOfAnEmptySetWritesAnEmptyFileAndSaysSo) {
+TEST_F(Transfer, ExportOfAnEmptySetKeepsTheEarlierFileAndSaysSo) {
     startUp();
     writeFile("Taglines.txt", "an earlier export\r\n");
     program->store()->setRecordSource("SELECT * FROM Query  WHERE Tagline Like '*nothing like it*'");
     program->store()->Refresh();
     program->menuClicked("mnuExport");
-    EXPECT_EQ(readFile("Taglines.txt"), QByteArray());
+    EXPECT_EQ(readFile("Taglines.txt"), QByteArray("an earlier export\r\n"));
     ASSERT_EQ(ui.messages.size(), 1u);
     EXPECT_TRUE(ui.messages[0].text.contains("nothing was exported")) << ui.messages[0].text.toStdString();
     EXPECT_EQ(ui.messages[0].style, MsgStyle::Information);

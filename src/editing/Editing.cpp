@@ -8,8 +8,6 @@
 
 namespace {
 const QString AddedTwice = QStringLiteral(" That tagline was already in the database and was not added. ");
-const QString UpdatedTwice =
-    QStringLiteral(" That tagline was already in the Quillory Tagline database and was not added. ");
 } // namespace
 
 void Editing::AddTagline() {
@@ -62,10 +60,17 @@ void Editing::DeleteTagline() {
     TaglineStore& store = m_session.requireStore();
     try {
         store.Delete();
-        store.MovePrevious();
-        if (store.AbsolutePosition() == 0)
-            store.MoveNext();
-        store.SaveRecord();
+        try {
+            store.MovePrevious();
+            if (store.AbsolutePosition() == 0)
+                store.MoveNext();
+            store.SaveRecord();
+        } catch (const StoreError& error) {
+            // No record to show (the first was deleted, or the second of two): the record is gone all
+            // the same, and the count and the search total say so at once.
+            if (error.number() != ErrorNo::NoCurrentRecord)
+                throw;
+        }
         m_session.setCount(m_session.keptCount() - 1);
         WindowState& window = m_state.window;
         --window.searchTotal;
@@ -92,7 +97,7 @@ void Editing::UpdateTaglines() {
         if (StoreSession::isWriteFailure(error))
             throw;
         if (error.number() == ErrorNo::Duplicate) {
-            m_ui.messageBox(UpdatedTwice, MsgStyle::Ok);
+            m_ui.messageBox(StoreSession::UpdatedTwice, MsgStyle::Ok);
             store.Refresh();
             store.MoveFirst();
         } else if (error.number() == ErrorNo::AlreadyDeleted) {

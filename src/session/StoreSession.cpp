@@ -64,9 +64,26 @@ void StoreSession::giveTaglineFocus() {
     m_state.taglineTakesFocus();
 }
 
+const QString StoreSession::UpdatedTwice =
+    QStringLiteral(" That tagline was already in the Quillory Tagline database and was not added. ");
+
+void StoreSession::saveEditOrTell() {
+    if (!m_store)
+        return;
+    try {
+        m_store->saveEdit();
+    } catch (const StoreError& error) {
+        if (isWriteFailure(error))
+            throw;
+        if (error.number() == ErrorNo::Duplicate)
+            m_ui.messageBox(UpdatedTwice, MsgStyle::Ok);
+    }
+}
+
 void StoreSession::TotalRecords() {
     if (!m_store)
         return;
+    saveEditOrTell();
     TaglineStore& store = *m_store;
     try {
         store.Refresh();
@@ -96,7 +113,7 @@ void StoreSession::TotalRecords() {
 }
 
 std::optional<QString> StoreSession::currentTagline() const {
-    if (!m_store)
+    if (!m_store || m_store->hasPendingRecord())
         return std::nullopt;
     try {
         return m_store->Tagline();

@@ -29,11 +29,20 @@ public:
     // Throws 91 when no store is open.
     TaglineStore& requireStore();
 
+    // Update Taglines' message for an edit whose text another tagline already has.
+    static const QString UpdatedTwice;
+
+    // Writes an edit of the tagline box in progress, as a move away from it would. One the store
+    // refuses as a duplicate is told with Update Taglines' message and dropped, never lost in silence;
+    // a write the disk or a lock refuses goes up.
+    void saveEditOrTell();
+    // Runs saveEditOrTell first: every recount starts from the edit saved or told.
     void TotalRecords();
     // The count the random pick uses: the last recount's, or the text sig.dat held before the first.
     long long keptCount() const;
     void setCount(long long count);
-    // The current tagline, or nullopt when the store has no current record (or none is open).
+    // The current tagline as stored, or nullopt when the store has no current record (or none is open,
+    // or the current record is a new one not stored yet).
     std::optional<QString> currentTagline() const;
     // txtTagline takes the focus; its got-focus steps take the delay box's text.
     void giveTaglineFocus();

@@ -206,7 +206,13 @@ void Program::MainWindowClosing() {
 
 void Program::TheEnd() {
     // Each step runs whatever the one before it met: the user's settings are never lost because the
-    // signature could not be written or the store could not be read.
+    // signature could not be written or the store could not be read. The edit in progress is saved (or
+    // its refusal told) first, so that the signature and the store agree on the tagline.
+    try {
+        m_session.saveEditOrTell();
+    } catch (const StoreError& error) {
+        m_session.tellWriteFailure(error);
+    }
     std::optional<QString> fourth;
     if (!m_state.run.disableFlag) {
         try {

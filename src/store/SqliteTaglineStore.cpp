@@ -651,6 +651,10 @@ bool SqliteTaglineStore::syncCopy(bool withText) {
     if (current && (!withText || m_copy.textLoaded))
         return false;
     loadCopy(withText);
+    // Another copy changed the file: whoever reloaded the copy, the record set may be out of date, and
+    // the next Refresh must build it again.
+    if (!current)
+        m_setExact = false;
     return !current;
 }
 

@@ -17,13 +17,13 @@ const QString Title = QStringLiteral("Quillory Tagline Export");
 const QString Exported = QStringLiteral("All of your Taglines have been Exported into a text-based file called "
                                         "TAGLINES.TXT,  located in the same directory Quillory is located.");
 const QString NothingToExport =
-    QStringLiteral("There were no Taglines on show, so nothing was exported: TAGLINES.TXT is now empty.");
+    QStringLiteral("There were no Taglines on show, so nothing was exported: TAGLINES.TXT is left as it was.");
 // The file is written in pieces of about this size: few system calls, little memory.
 constexpr qsizetype ChunkBytes = 1 << 20;
 
 // Writes the texts of the record set, in set order, to the file at path, replacing it whole only
 // once every line is written. False, with the reason, when it could not be written.
-bool writeTaglines(const QString& path, TaglineStore* store, QString* why) {
+bool writeTaglines(const QString& path, TaglineStore& store, QString* why) {
     const QFileInfo info(path);
     // The owner's write bit marks a file the user keeps; it holds even for root.
     if (info.exists() && (!info.isFile() || !(info.permissions() & QFileDevice::WriteOwner))) {
@@ -58,18 +58,15 @@ bool writeTaglines(const QString& path, TaglineStore* store, QString* why) {
             startedUpTo = end;
         }
     };
-    if (store) {
-        // The bytes as stored: the file's encoding is the store's, and no text is decoded to be
-        // encoded again.
-        store->forEachText([&](std::string_view text) {
-            if (!ok)
-                return;
-            chunk.append(text.data(), static_cast<qsizetype>(text.size()));
-            chunk.append("\r\n", 2);
-            if (chunk.size() >= ChunkBytes)
-                flush();
-        });
-    }
+    // The bytes as stored: the file's encoding is the store's, and no text is decoded to be encoded again.
+    store.forEachText([&](std::string_view text) {
+        if (!ok)
+            return;
+        chunk.append(text.data(), static_cast<qsizetype>(text.size()));
+        chunk.append("\r\n", 2);
+        if (chunk.size() >= ChunkBytes)
+            flush();
+    });
     flush();
     // Unless committed, the new file is thrown away and an earlier one stays as it was.
     if (!ok || !file.commit()) {
@@ -95,7 +92,12 @@ void Exporter::Export() {
     } catch (const StoreError& error) {
         if (error.number() != ErrorNo::NoCurrentRecord)
             return notExported(error.text());
+        // Nothing on show: an earlier export is kept, as when the first move fails.
         empty = true;
+    }
+    if (empty) {
+        m_ui.messageBox(NothingToExport, MsgStyle::Information, Title);
+        return;
     }
     TaglineStore& store = *m_session.store();
     m_appFolder.makeCurrent();
@@ -103,19 +105,17 @@ void Exporter::Export() {
     QString why;
     bool written = false;
     try {
-        written = writeTaglines(ExportFile, empty ? nullptr : &store, &why);
+        written = writeTaglines(ExportFile, store, &why);
     } catch (const StoreError& error) {
         why = error.text();
     }
     if (!written)
         return notExported(
             QStringLiteral("%1 could not be written (%2).").arg(QFileInfo(ExportFile).absoluteFilePath(), why));
-    if (!empty) {
-        // Every line written, the store stands past the last record: no record is current.
-        store.MoveLast();
-        store.MoveNext();
-    }
+    // Every line written, the store stands past the last record: no record is current.
+    store.MoveLast();
+    store.MoveNext();
     m_ui.yield();
     m_ui.beep();
-    m_ui.messageBox(empty ? NothingToExport : Exported, MsgStyle::Information, Title);
+    m_ui.messageBox(Exported, MsgStyle::Information, Title);
 }
