@@ -405,3 +405,48 @@ TEST_F(Editing, ExitWritesTheEditedTaglineIntoTheSignatureAndTheStore) {
 }
 
 } // namespace
+
+namespace {
+
+// Another program holds the store exclusively: Add waits once, at its recount, and tells why before it
+// asks for a tagline that could not be saved.
+TEST_F(Editing, AddUnderAnotherProgramsExclusiveLockTellsBeforeAsking) {
+    makeStore({"first", "second"});
+    auto p = std::make_unique<Program>(
+        Program::Dependencies{ui, clock, random, dir.path(), [](const QString& name) -> std::unique_ptr<TaglineStore> {
+                                  auto store = SqliteTaglineStore::open(name);
+                                  store->setBusyTimeout(50);
+                                  return store;
+                              }});
+    p->StartUp();
+    sqlite3* other = nullptr;
+    ASSERT_EQ(sqlite3_open(path("tags.mdb").toUtf8().constData(), &other), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(other, "BEGIN EXCLUSIVE", nullptr, nullptr, nullptr), SQLITE_OK);
+    ui.inputAnswers = {"never asked for"};
+    p->toolbarClicked("Add");
+    sqlite3_exec(other, "ROLLBACK", nullptr, nullptr, nullptr);
+    sqlite3_close(other);
+    EXPECT_TRUE(ui.inputPrompts.isEmpty());
+    ASSERT_EQ(ui.messages.size(), 1u);
+    EXPECT_TRUE(ui.messages[0].text.contains("another program")) << ui.messages[0].text.toStdString();
+    EXPECT_TRUE(ui.messages[0].text.contains(path("tags.mdb"))) << ui.messages[0].text.toStdString();
+}
+
+} // namespace
+
+namespace {
+
+// No store could be opened: Add says so, naming the file, and asks for nothing it could not keep.
+TEST_F(Editing, AddWithNoStoreOpenTellsBeforeAsking) {
+    QFile::remove(path("tags.mdb"));
+    startUp();
+    ASSERT_EQ(program->store(), nullptr);
+    ui.messages.clear();
+    ui.inputAnswers = {"never asked for"};
+    program->toolbarClicked("Add");
+    EXPECT_TRUE(ui.inputPrompts.isEmpty());
+    ASSERT_EQ(ui.messages.size(), 1u);
+    EXPECT_TRUE(ui.messages[0].text.contains(path("tags.mdb"))) << ui.messages[0].text.toStdString();
+}
+
+} // namespace

@@ -11,6 +11,7 @@ const QString AddedTwice = QStringLiteral(" That tagline was already in the data
 } // namespace
 
 void Editing::AddTagline() {
+    m_session.requireStore(); // with none open, the user is told before being asked for a tagline
     m_session.TotalRecords();
     m_modes.RememberStatic();
     const QString answer = m_ui.inputBox(QStringLiteral("Enter the Tagline you wish to Add:"),

@@ -22,6 +22,7 @@ StoreSession::~StoreSession() {
 
 void StoreSession::open(const QString& file) {
     close();
+    m_path = QFileInfo(file).absoluteFilePath();
     try {
         m_store = m_openStore(file);
         m_store->addObserver(this);
@@ -46,7 +47,10 @@ void StoreSession::close() {
 
 TaglineStore& StoreSession::requireStore() {
     if (!m_store)
-        throw StoreError(ErrorNo::NoStore);
+        throw StoreError(ErrorNo::NoStore,
+                         QStringLiteral("No tagline database is open: %1 could not be opened when the main window "
+                                        "loaded.")
+                             .arg(m_path));
     return *m_store;
 }
 

@@ -26,7 +26,7 @@ public:
     void close();
 
     TaglineStore* store() { return m_store.get(); }
-    // Throws 91 when no store is open.
+    // Throws 91, naming the file that could not be opened, when no store is open.
     TaglineStore& requireStore();
 
     // Update Taglines' message for an edit whose text another tagline already has.
@@ -62,4 +62,5 @@ private:
     UiPort& m_ui;
     StoreOpener m_openStore;
     std::unique_ptr<TaglineStore> m_store;
+    QString m_path; // the store file last opened, or tried
 };

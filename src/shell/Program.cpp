@@ -86,6 +86,8 @@ void Program::guarded(const std::function<void()>& operation) {
         // that was refused is never dropped in silence.
         if (StoreSession::isWriteFailure(error))
             m_session.tellWriteFailure(error);
+        else if (error.number() == ErrorNo::NoStore)
+            m_ui.messageBox(error.text(), MsgStyle::Exclamation);
         else
             std::fprintf(stderr, "quillory: %d %s\n", error.number(), qPrintable(error.text()));
     } catch (const std::exception& error) {

@@ -341,8 +341,17 @@ void SqliteTaglineStore::CompactDatabase(const QString& source, const QString& d
         throw StoreError(ErrorNo::EngineFailure, why);
 }
 
+// A read that failed after the opening names the file as the opening does: a page found damaged
+// now, or a lock that another program holds, is told for what it is.
 void SqliteTaglineStore::fail(int number) const {
-    throw StoreError(number, QString::fromUtf8(sqlite3_errmsg(m_db)));
+    const int code = sqlite3_errcode(m_db);
+    const QString engine = QString::fromUtf8(sqlite3_errmsg(m_db));
+    if (code == SQLITE_BUSY || code == SQLITE_LOCKED)
+        throw StoreError(ErrorNo::Locked,
+                         m_path + QStringLiteral(": another program, perhaps another copy of Quillory, is using it"));
+    if (code == SQLITE_CORRUPT || code == SQLITE_NOTADB)
+        throw StoreError(number, m_path + QStringLiteral(" is damaged: ") + engine);
+    throw StoreError(number, m_path + QStringLiteral(": ") + engine);
 }
 
 StoreError SqliteTaglineStore::writeError() const {
