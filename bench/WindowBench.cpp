@@ -1,5 +1,7 @@
 // Commands through the real main window and desktop (<InWindow>) beside the same commands run by the
 // logic with nothing shown (<NoView>), in one run, so that what the window adds reads off as a ratio.
+// <InWindowNoBoxes> is the real window whose port answers the boxes without showing them: the gap to
+// <InWindow> is what building and showing the dialogs costs.
 // Only the command is timed: each desk starts, loads and reads its store beforehand. The platform is
 // offscreen unless QT_QPA_PLATFORM or -platform names another (xcb under Xvfb shows the round trips).
 #include "Corpus.h"
@@ -80,6 +82,7 @@ template <typename Desk> void Replace(benchmark::State& state) {
     state.counters["rewrites"] = rewrites;
 }
 BENCHMARK_TEMPLATE(Replace, InWindow)->Apply(timedCase)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK_TEMPLATE(Replace, InWindowNoBoxes)->Apply(timedCase)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK_TEMPLATE(Replace, NoView)->Apply(timedCase)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 constexpr int ImportStoreSize = 100000;
@@ -101,6 +104,7 @@ template <typename Desk> void Import(benchmark::State& state) {
     state.counters["added"] = added;
 }
 BENCHMARK_TEMPLATE(Import, InWindow)->Apply(timedCase)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK_TEMPLATE(Import, InWindowNoBoxes)->Apply(timedCase)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK_TEMPLATE(Import, NoView)->Apply(timedCase)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 constexpr int PurgeStoreSize = 100000;
@@ -118,6 +122,7 @@ template <typename Desk> void Purge(benchmark::State& state) {
     state.counters["deleted"] = static_cast<double>(deleted);
 }
 BENCHMARK_TEMPLATE(Purge, InWindow)->Apply(timedCase)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK_TEMPLATE(Purge, InWindowNoBoxes)->Apply(timedCase)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK_TEMPLATE(Purge, NoView)->Apply(timedCase)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 constexpr int NavigateStoreSize = 1000000;

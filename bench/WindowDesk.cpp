@@ -116,13 +116,18 @@ NoView::~NoView() {
     QDir::setCurrent(QDir::tempPath());
 }
 
-InWindow::InWindow(const QString& store, const QStringList& filters) : m_folder(store, filters) {
+InWindow::InWindow(const QString& store, const QStringList& filters, bool realBoxes) : m_folder(store, filters) {
+    if (realBoxes) {
+        m_port = std::make_unique<QtUiPort>();
+        m_answerer = std::make_unique<BoxAnswerer>(script);
+    } else {
+        m_port = std::make_unique<AnsweringPort>(script);
+    }
     m_program = std::make_unique<Program>(
-        Program::Dependencies{m_port, m_clock, m_random, m_folder.path(), SqliteTaglineStore::openStore});
-    m_port.setProgram(m_program.get());
-    m_answerer = std::make_unique<BoxAnswerer>(script);
+        Program::Dependencies{*m_port, m_clock, m_random, m_folder.path(), SqliteTaglineStore::openStore});
+    m_port->setProgram(m_program.get());
     m_program->StartUp();
-    m_view = m_port.mainView();
+    m_view = m_port->mainView();
     if (!m_view || !QTest::qWaitForWindowExposed(m_view))
         qFatal("the main window was never exposed");
     inHandler([this] { warmStore(*m_program); });
@@ -132,10 +137,11 @@ InWindow::InWindow(const QString& store, const QStringList& filters) : m_folder(
 }
 
 InWindow::~InWindow() {
-    if (m_port.mainView())
-        m_port.mainView()->close();
+    if (m_port->mainView())
+        m_port->mainView()->close();
     m_answerer.reset();
     m_program.reset();
+    m_port.reset();
     // The port's other windows stay behind as hidden widgets; they go now, with their program.
     QList<QPointer<QWidget>> windows;
     for (QWidget* window : QApplication::topLevelWidgets())

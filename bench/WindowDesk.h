@@ -84,13 +84,33 @@ private:
     std::unique_ptr<Program> m_program;
 };
 
+// The real desktop, but its message boxes, input boxes and file dialogs answer from the script at
+// once, without a dialog being built or shown: what the boxes themselves cost drops out of a run.
+class AnsweringPort : public QtUiPort {
+public:
+    explicit AnsweringPort(BoxScript& script) : m_quiet(script) {}
+    int messageBox(const QString& prompt, int style, const QString& title) override {
+        return m_quiet.messageBox(prompt, style, title);
+    }
+    QString inputBox(const QString& prompt, const QString& title, const QString& defaultText) override {
+        return m_quiet.inputBox(prompt, title, defaultText);
+    }
+    std::optional<QString> openFileDialog(const FileDialogRequest& request) override {
+        return m_quiet.openFileDialog(request);
+    }
+
+private:
+    QuietPort m_quiet;
+};
+
 // The real main window over a copy of a store, started as the program starts, shown and exposed.
+// Its boxes are the real port's, answered as soon as each is up.
 class InWindow {
 public:
-    explicit InWindow(const QString& store, const QStringList& filters = {});
+    explicit InWindow(const QString& store, const QStringList& filters = {}) : InWindow(store, filters, true) {}
     ~InWindow();
     Program& program() { return *m_program; }
-    MainView& view() { return *m_port.mainView(); }
+    MainView& view() { return *m_view; }
     QAction* toolbarButton(const QString& key);
     // Runs `command` as the handler of one event of the main window, then lets the event loop run
     // the render it asked for and the painting that follows.
@@ -100,14 +120,23 @@ public:
     void renderLater();
     BoxScript script;
 
+protected:
+    InWindow(const QString& store, const QStringList& filters, bool realBoxes);
+
 private:
     ProgramFolder m_folder;
-    QtUiPort m_port;
+    std::unique_ptr<QtUiPort> m_port;
     SystemClock m_clock;
     SystemRandom m_random;
     std::unique_ptr<Program> m_program;
     std::unique_ptr<BoxAnswerer> m_answerer;
     MainView* m_view = nullptr;
+};
+
+// The same real main window, with the boxes answered by the port instead of shown.
+class InWindowNoBoxes : public InWindow {
+public:
+    explicit InWindowNoBoxes(const QString& store, const QStringList& filters = {}) : InWindow(store, filters, false) {}
 };
 
 // The store's texts read and folded, as a few seconds after start-up: both programs time the

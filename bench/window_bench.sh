@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Runs window_bench with interleaved repetitions and prints, for each command, the median and spread
-# (min-max over the repetitions) of the run through the window and of the run without a view, the
-# ratio of the medians, and the load before and after. "xvfb" runs it on an X server with openbox as
-# the window manager, where the display's round trips count.
+# (min-max over the repetitions) of the run through the window, of the same window with its boxes
+# answered by the port, and of the run without a view; the ratios of the medians to the run without
+# a view; and the load before and after. "xvfb" runs it on an X server with openbox as the window
+# manager, where the display's round trips count.
 # Usage: bench/window_bench.sh [build/bench] [offscreen|xvfb] [more window_bench flags]
 set -euo pipefail
 dir=${1:-build/bench}
@@ -30,13 +31,19 @@ echo "after:  $(uptime)"
 echo
 jq -r '
     def n: . * 1000 | round / 1000 | tostring;
-    def spread($t; $desk): "\($t["\($desk) median"] | n) (\($t["\($desk) min"] | n)-\($t["\($desk) max"] | n))";
+    def spread($t; $desk):
+        if $t["\($desk) median"] == null then "-"
+        else "\($t["\($desk) median"] | n) (\($t["\($desk) min"] | n)-\($t["\($desk) max"] | n))" end;
+    def ratio($t; $desk):
+        if $t["\($desk) median"] == null then "-"
+        else $t["\($desk) median"] / $t["NoView median"] * 100 | round / 100 | tostring end;
     [.benchmarks[] | select(.run_type == "aggregate")
      | {command: (.run_name | sub("<.*"; "")), desk: (.run_name | capture("<(?<d>[^>]*)>").d),
         stat: .aggregate_name, time: .real_time, unit: .time_unit}]
     | group_by(.command)[]
     | (map({key: "\(.desk) \(.stat)", value: .time}) | from_entries) as $t
-    | [.[0].command, .[0].unit, spread($t; "InWindow"), spread($t; "NoView"),
-       ($t["InWindow median"] / $t["NoView median"] * 100 | round / 100 | tostring)]
-    | @tsv' "$out" | (printf 'command\tunit\twindow median (min-max)\tno view median (min-max)\tratio\n'; cat) |
-    column -t -s $'\t'
+    | [.[0].command, .[0].unit, spread($t; "InWindow"), spread($t; "InWindowNoBoxes"), spread($t; "NoView"),
+       ratio($t; "InWindow"), ratio($t; "InWindowNoBoxes")]
+    | @tsv' "$out" |
+    (printf 'command\tunit\twindow: median (min-max)\twindow, boxes answered by the port\tno view\tratio\tratio without boxes\n'
+        cat) | column -t -s $'\t'
