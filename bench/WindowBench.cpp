@@ -20,6 +20,7 @@
 #include <algorithm>
 #include <benchmark/benchmark.h>
 #include <chrono>
+#include <ctime>
 #include <type_traits>
 #include <vector>
 
@@ -39,6 +40,33 @@ template <typename Work> double secondsOf(Work&& work) {
     work();
     return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
 }
+
+double threadCpuSeconds() {
+    timespec now{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) / 1e9;
+}
+
+// The wall time of each timed run, and beside it the main thread's CPU time: on two cores shared with
+// a compiler the wall time swings, while what the command cost the program's own thread holds still.
+// Neither counts the X server's share or the disk's.
+class Stopwatch {
+public:
+    template <typename Work> double operator()(Work&& work) {
+        const double cpuBefore = threadCpuSeconds();
+        const double wall = secondsOf(work);
+        m_cpu += threadCpuSeconds() - cpuBefore;
+        ++m_runs;
+        return wall;
+    }
+    void report(benchmark::State& state) const {
+        state.counters["thread_cpu_us"] = m_runs ? 1e6 * m_cpu / static_cast<double>(m_runs) : 0;
+    }
+
+private:
+    double m_cpu = 0;
+    long long m_runs = 0;
+};
 
 // 2,000 taglines of five lowercase a's each and none elsewhere: replacing "a" by "b" rewrites every
 // one of them five times, 10,000 rewrites.
@@ -71,15 +99,17 @@ int rewritesTold(const BoxScript& script) {
 
 template <typename Desk> void Replace(benchmark::State& state) {
     int rewrites = 0;
+    Stopwatch stopwatch;
     for (auto _ : state) {
         Desk desk(replaceStore());
         desk.script.inputs = {QStringLiteral("a"), QStringLiteral("b")};
-        state.SetIterationTime(secondsOf([&] { desk.clickToolbar(QStringLiteral("Replace")); }));
+        state.SetIterationTime(stopwatch([&] { desk.clickToolbar(QStringLiteral("Replace")); }));
         rewrites = rewritesTold(desk.script);
         if (rewrites != ReplaceRewrites)
             state.SkipWithError("the replace did not make the 10,000 rewrites");
     }
     state.counters["rewrites"] = rewrites;
+    stopwatch.report(state);
 }
 BENCHMARK_TEMPLATE(Replace, InWindow)->Apply(timedCase)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK_TEMPLATE(Replace, InWindowNoBoxes)->Apply(timedCase)->Unit(benchmark::kMillisecond)->Iterations(1);
@@ -93,15 +123,17 @@ template <typename Desk> void Import(benchmark::State& state) {
     const QString file = corpusImportFile(ImportStoreSize, ImportFileBytes);
     const int lines = static_cast<int>(TextFile::read(file).lines.size());
     int added = 0;
+    Stopwatch stopwatch;
     for (auto _ : state) {
         Desk desk(store);
         desk.script.file = file;
-        state.SetIterationTime(secondsOf([&] { desk.clickToolbar(QStringLiteral("Import")); }));
+        state.SetIterationTime(stopwatch([&] { desk.clickToolbar(QStringLiteral("Import")); }));
         added = desk.program().importer().progress().added;
         if (added != lines)
             state.SkipWithError("not every line was imported");
     }
     state.counters["added"] = added;
+    stopwatch.report(state);
 }
 BENCHMARK_TEMPLATE(Import, InWindow)->Apply(timedCase)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK_TEMPLATE(Import, InWindowNoBoxes)->Apply(timedCase)->Unit(benchmark::kMillisecond)->Iterations(1);
@@ -112,14 +144,16 @@ constexpr int PurgeStoreSize = 100000;
 template <typename Desk> void Purge(benchmark::State& state) {
     const QString store = corpusStore(PurgeStoreSize);
     long long deleted = 0;
+    Stopwatch stopwatch;
     for (auto _ : state) {
         Desk desk(store, userFilters());
-        state.SetIterationTime(secondsOf([&] { desk.clickToolbar(QStringLiteral("Filter")); }));
+        state.SetIterationTime(stopwatch([&] { desk.clickToolbar(QStringLiteral("Filter")); }));
         deleted = desk.program().purge().filteredOut();
         if (deleted == 0 || !desk.script.seen.last().startsWith(QStringLiteral("Your entire Tagline database")))
             state.SkipWithError("the purge did not run to its end");
     }
     state.counters["deleted"] = static_cast<double>(deleted);
+    stopwatch.report(state);
 }
 BENCHMARK_TEMPLATE(Purge, InWindow)->Apply(timedCase)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK_TEMPLATE(Purge, InWindowNoBoxes)->Apply(timedCase)->Unit(benchmark::kMillisecond)->Iterations(1);
@@ -136,10 +170,11 @@ template <typename Desk> void NavigateInOneHandler(benchmark::State& state) {
     const long long count = program.store()->RecordCount();
     long long at = 0;
     double inHandler = 0;
+    Stopwatch stopwatch;
     for (auto _ : state) {
         desk.inHandler([&] { program.navigate(Step::First); });
         at = 0;
-        state.SetIterationTime(secondsOf([&] {
+        state.SetIterationTime(stopwatch([&] {
             desk.inHandler([&] {
                 inHandler += secondsOf([&] {
                     for (int i = 0; i < Moves; ++i) {
@@ -158,6 +193,7 @@ template <typename Desk> void NavigateInOneHandler(benchmark::State& state) {
     state.counters["handler_ms"] = 1000 * inHandler / static_cast<double>(state.iterations());
     state.counters["moves"] = Moves;
     state.counters["taglines"] = static_cast<double>(count);
+    stopwatch.report(state);
 }
 BENCHMARK_TEMPLATE(NavigateInOneHandler, InWindow)->Apply(timedCase)->Unit(benchmark::kMillisecond)->Iterations(100);
 BENCHMARK_TEMPLATE(NavigateInOneHandler, NoView)->Apply(timedCase)->Unit(benchmark::kMillisecond)->Iterations(100);
@@ -184,6 +220,7 @@ template <typename Desk> void ClickNext(benchmark::State& state) {
     Program& program = desk.program();
     long long expected = program.store()->AbsolutePosition();
     double clicking = 0;
+    Stopwatch stopwatch;
     for (auto _ : state) {
         double seconds = 0;
         if constexpr (std::is_same_v<Desk, InWindow>) {
@@ -192,7 +229,7 @@ template <typename Desk> void ClickNext(benchmark::State& state) {
             PaintWatch watch(grid->viewport());
             QElapsedTimer waited;
             waited.start();
-            seconds = secondsOf([&] {
+            seconds = stopwatch([&] {
                 clicking += secondsOf([&] { QTest::mouseClick(next, Qt::LeftButton); });
                 while (!watch.painted && !waited.hasExpired(5000))
                     QCoreApplication::processEvents();
@@ -202,13 +239,14 @@ template <typename Desk> void ClickNext(benchmark::State& state) {
             // Anything the click left to the event loop is done before the next one.
             QTest::qWait(20);
         } else {
-            seconds = secondsOf([&] { program.navigate(Step::Next); });
+            seconds = stopwatch([&] { program.navigate(Step::Next); });
         }
         state.SetIterationTime(seconds);
         if (program.store()->AbsolutePosition() != ++expected)
             state.SkipWithError("the click did not move to the next tagline");
     }
     // The click's delivery, with the handler that runs inside it; the rest is the render and the paint.
+    stopwatch.report(state);
     if constexpr (std::is_same_v<Desk, InWindow>)
         state.counters["click_us"] = 1e6 * clicking / static_cast<double>(state.iterations());
 }

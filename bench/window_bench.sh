@@ -2,7 +2,8 @@
 # Runs window_bench with interleaved repetitions and prints, for each command, the median and spread
 # (min-max over the repetitions) of the run through the window, of the same window with its boxes
 # answered by the port, and of the run without a view; the ratios of the medians to the run without
-# a view; and the load before and after. "xvfb" runs it on an X server with openbox as the window
+# a view; the main thread's CPU time (medians) of the window and of the run without a view, whose
+# ratio holds still when other work shares the cores; and the load before and after. "xvfb" runs it on an X server with openbox as the window
 # manager, where the display's round trips count.
 # Usage: bench/window_bench.sh [build/bench] [offscreen|xvfb] [more window_bench flags]
 set -euo pipefail
@@ -34,16 +35,19 @@ jq -r '
     def spread($t; $desk):
         if $t["\($desk) median"] == null then "-"
         else "\($t["\($desk) median"] | n) (\($t["\($desk) min"] | n)-\($t["\($desk) max"] | n))" end;
-    def ratio($t; $desk):
-        if $t["\($desk) median"] == null then "-"
-        else $t["\($desk) median"] / $t["NoView median"] * 100 | round / 100 | tostring end;
+    def ratio($t; $desk; $of):
+        if $t["\($desk) \($of)"] == null or $t["NoView \($of)"] == 0 then "-"
+        else $t["\($desk) \($of)"] / $t["NoView \($of)"] * 100 | round / 100 | tostring end;
     [.benchmarks[] | select(.run_type == "aggregate")
      | {command: (.run_name | sub("<.*"; "")), desk: (.run_name | capture("<(?<d>[^>]*)>").d),
-        stat: .aggregate_name, time: .real_time, unit: .time_unit}]
+        stat: .aggregate_name, time: .real_time, cpu: .thread_cpu_us, unit: .time_unit}]
     | group_by(.command)[]
-    | (map({key: "\(.desk) \(.stat)", value: .time}) | from_entries) as $t
+    | (map({key: "\(.desk) \(.stat)", value: .time}) + map(select(.stat == "median")
+        | {key: "\(.desk) cpu", value: .cpu}) | from_entries) as $t
     | [.[0].command, .[0].unit, spread($t; "InWindow"), spread($t; "InWindowNoBoxes"), spread($t; "NoView"),
-       ratio($t; "InWindow"), ratio($t; "InWindowNoBoxes")]
+       ratio($t; "InWindow"; "median"), ratio($t; "InWindowNoBoxes"; "median"),
+       "\($t["InWindow cpu"] | n) / \($t["NoView cpu"] | n)", ratio($t; "InWindow"; "cpu")]
     | @tsv' "$out" |
-    (printf 'command\tunit\twindow: median (min-max)\twindow, boxes answered by the port\tno view\tratio\tratio without boxes\n'
+    (printf 'command\tunit\twindow: median (min-max)\twindow, boxes answered by the port\tno view\tratio'
+        printf '\tratio without boxes\tthread CPU us, window / no view\tCPU ratio\n'
         cat) | column -t -s $'\t'
