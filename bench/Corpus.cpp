@@ -78,3 +78,37 @@ QString corpusStore(int count) {
     }
     return store;
 }
+
+QString corpusImportFile(int storeSize, int bytes) {
+    const QString file =
+        QCoreApplication::applicationDirPath() + QStringLiteral("/import-%1-%2.txt").arg(storeSize).arg(bytes);
+    if (QFile::exists(file))
+        return file;
+    const QStringList corpus = generateCorpus(storeSize + bytes / 15);
+    QStringList lines;
+    qsizetype used = 0;
+    for (qsizetype i = storeSize; i < corpus.size(); ++i) {
+        const qsizetype size = corpus[i].toUtf8().size() + 2;
+        if (used + size > bytes)
+            break;
+        used += size;
+        lines << corpus[i];
+    }
+    TextFile::write(file, lines);
+    return file;
+}
+
+const QStringList& userFilters() {
+    static const QStringList filters = {
+        "cat dog",           "never always",       "coffee morning",     "life is",           "box of",
+        "bugs code",         "write mail",         "tagline signature",  "keyboard mouse",    "time flies",
+        "banana arrow",      "wise fool",          "night day",          "read manual",       "error system",
+        "reboot why",        "when because",       "nothing everything", "works until",       "disk full",
+        "THE QUICK BROWN",   "fox jumps over",     "lazy modem screen",  "byte bit echo",     "zen tea music",
+        "rain sun moon",     "star river stone",   "paper pencil idea",  "dream the cat",     "hello world quick",
+        "memory lost found", "user friendly disk", "my other car",       "your program user", "it works until",
+        "mouse time flies",  "code write mail",    "arrow wise fool",    "night day read",    "system reboot why",
+        "because nothing",   "until the code",     "car program user",   "full memory lost",  "world hello quick",
+        "brown fox jumps",   "over lazy modem",    "screen byte bit",    "echo zen tea",      "music rain sun"};
+    return filters;
+}

@@ -9,3 +9,11 @@ QStringList generateCorpus(int count);
 
 // The path of a store holding the corpus of that size, made on first use beside the benchmark binary.
 QString corpusStore(int count);
+
+// A text file of the lines that follow the store's own in the corpus: as many as fit in `bytes` with
+// CR LF ends, none of them already in corpusStore(storeSize). Made on first use beside the binary.
+QString corpusImportFile(int storeSize, int bytes);
+
+// Fifty filters as a user gathers them: twenty word pairs that each catch about a thousandth of the
+// corpus, and thirty longer phrases that catch almost nothing; about 3% of the taglines in all.
+const QStringList& userFilters();

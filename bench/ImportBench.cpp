@@ -16,23 +16,8 @@ namespace {
 
 constexpr int StoreSize = 100000;
 
-// The lines that follow the store's own in the corpus, as many as fit in 150000 bytes with CR LF.
 const QString& importFile() {
-    static const QString path = [] {
-        const QString file = QCoreApplication::applicationDirPath() + QStringLiteral("/import-150000.txt");
-        const QStringList corpus = generateCorpus(StoreSize + 4000);
-        QStringList lines;
-        qsizetype bytes = 0;
-        for (qsizetype i = StoreSize; i < corpus.size(); ++i) {
-            const qsizetype size = corpus[i].toUtf8().size() + 2;
-            if (bytes + size > 150000)
-                break;
-            bytes += size;
-            lines << corpus[i];
-        }
-        TextFile::write(file, lines);
-        return file;
-    }();
+    static const QString path = corpusImportFile(StoreSize, 150000);
     return path;
 }
 

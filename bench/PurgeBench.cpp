@@ -44,24 +44,10 @@ public:
     std::chrono::steady_clock::time_point last;
 };
 
-// Fifty filters as a user gathers them: twenty word pairs that each catch about a thousandth of the
-// corpus, and thirty longer phrases that catch almost nothing; about 3% of the taglines in all.
-const QStringList Filters = {
-    "cat dog",           "never always",       "coffee morning",     "life is",           "box of",
-    "bugs code",         "write mail",         "tagline signature",  "keyboard mouse",    "time flies",
-    "banana arrow",      "wise fool",          "night day",          "read manual",       "error system",
-    "reboot why",        "when because",       "nothing everything", "works until",       "disk full",
-    "THE QUICK BROWN",   "fox jumps over",     "lazy modem screen",  "byte bit echo",     "zen tea music",
-    "rain sun moon",     "star river stone",   "paper pencil idea",  "dream the cat",     "hello world quick",
-    "memory lost found", "user friendly disk", "my other car",       "your program user", "it works until",
-    "mouse time flies",  "code write mail",    "arrow wise fool",    "night day read",    "system reboot why",
-    "because nothing",   "until the code",     "car program user",   "full memory lost",  "world hello quick",
-    "brown fox jumps",   "over lazy modem",    "screen byte bit",    "echo zen tea",      "music rain sun"};
-
 // The same filters as the shell's WHERE: LIKE '%filter%' for each, ORed.
 QString likeWhere() {
     QStringList likes;
-    for (QString filter : Filters)
+    for (QString filter : userFilters())
         likes << QStringLiteral("Tagline LIKE '%%1%'").arg(filter.replace(QLatin1Char('\''), QStringLiteral("''")));
     return likes.join(QStringLiteral(" OR "));
 }
@@ -81,7 +67,7 @@ void FilterTaglines(benchmark::State& state) {
         state.PauseTiming();
         QTemporaryDir dir;
         QFile::copy(corpus, dir.filePath("tags.mdb"));
-        TextFile::write(dir.filePath("filters.dat"), Filters);
+        TextFile::write(dir.filePath("filters.dat"), userFilters());
         QuietPort port;
         SystemClock clock;
         SystemRandom random;
