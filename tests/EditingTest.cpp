@@ -450,3 +450,25 @@ TEST_F(Editing, AddWithNoStoreOpenTellsBeforeAsking) {
 }
 
 } // namespace
+
+namespace {
+
+// The disk fails under the open store (a stick pulled out): Delete says so with the path and the
+// reason, as for any refused write, instead of doing nothing in silence.
+TEST_F(Editing, ADiskThatFailsUnderTheOpenStoreIsTold) {
+    makeStore({"first", "second", "third"});
+    auto p = std::make_unique<Program>(
+        Program::Dependencies{ui, clock, random, dir.path(), [](const QString& name) -> std::unique_ptr<TaglineStore> {
+                                  return SqliteTaglineStore::open(name, FaultyVfs::name());
+                              }});
+    p->StartUp();
+    p->store()->setAbsolutePosition(1);
+    FaultyVfs::set(FaultyVfs::Fault::IoError);
+    p->toolbarClicked("Delete");
+    FaultyVfs::set(FaultyVfs::Fault::None);
+    ASSERT_EQ(ui.messages.size(), 1u);
+    EXPECT_TRUE(ui.messages[0].text.contains(path("tags.mdb"))) << ui.messages[0].text.toStdString();
+    EXPECT_TRUE(ui.messages[0].text.contains("disk reported an error")) << ui.messages[0].text.toStdString();
+}
+
+} // namespace

@@ -26,6 +26,7 @@
 #include <QToolBar>
 #include <QToolButton>
 #include <QWindow>
+#include <sys/stat.h>
 
 // The real desktop, with the beeps counted.
 class CountingPort : public QtUiPort {
@@ -168,6 +169,19 @@ private slots:
         const QStringList lines = QString::fromUtf8(read("sig.dat")).split("\r\n");
         QCOMPARE(lines.value(7), QStringLiteral("True"));
         QVERIFY(read("SIGNATURE.SIG").contains(" 20") || read("SIGNATURE.SIG").contains("/"));
+    }
+
+    // A pipe in the help file's place would block the reader until a writer came: it is refused at once.
+    void aHelpFileThatIsAPipeIsRefusedAtOnce() {
+        QFile::remove(path("QUILRY.HLP"));
+        QCOMPARE(mkfifo(QFile::encodeName(path("QUILRY.HLP")).constData(), 0600), 0);
+        QString told;
+        whenModal<QMessageBox>([&told](QMessageBox* box) {
+            told = box->text();
+            box->accept();
+        });
+        item("mnuHelp2")->trigger();
+        QVERIFY2(told.contains("not a regular file"), qPrintable(told));
     }
 
     void typingANewTaglineIntoAddRaisesTheCount() {

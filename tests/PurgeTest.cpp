@@ -1,6 +1,7 @@
 #include "FaultyVfs.h"
 #include "Fixture.h"
 #include "base/StoreError.h"
+#include "base/TextFile.h"
 #include "store/SqliteTaglineStore.h"
 
 #include <QFile>
@@ -293,6 +294,10 @@ TEST_F(Purge_, ClosingTheMainWindowWhileTheRunYieldsEndsItQuietly) {
     EXPECT_FALSE(ui.isWindowOpen(Window::Filtering));
     EXPECT_EQ(ui.messages.size(), 1u) << "only the confirmation";
     EXPECT_FALSE(purge().running());
+    // The deletions made before the closing are committed before it: the count written is the store's.
+    const long long rows = rowsInFile(path("tags.mdb"));
+    EXPECT_EQ(rows, 4);
+    EXPECT_EQ(TextFile::read(path("sig.dat")).lines.value(3), numberForm(rows));
 }
 
 TEST_F(Purge_, StartingAgainWhileItRunsOnlyBringsTheProgressWindowForward) {

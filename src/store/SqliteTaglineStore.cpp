@@ -351,6 +351,11 @@ void SqliteTaglineStore::fail(int number) const {
                          m_path + QStringLiteral(": another program, perhaps another copy of Quillory, is using it"));
     if (code == SQLITE_CORRUPT || code == SQLITE_NOTADB)
         throw StoreError(number, m_path + QStringLiteral(" is damaged: ") + engine);
+    // The disk failing under an open store (a stick pulled out): the command stops and says so, as for
+    // a write the disk refused.
+    if ((code & 0xff) == SQLITE_IOERR)
+        throw StoreError(ErrorNo::WriteFailed,
+                         m_path + QStringLiteral(": the disk reported an error (") + engine + QLatin1Char(')'));
     throw StoreError(number, m_path + QStringLiteral(": ") + engine);
 }
 
@@ -374,10 +379,11 @@ StoreError SqliteTaglineStore::writeError() const {
     case SQLITE_PERM:
         why = QStringLiteral("there is no permission to write the file, or its journal in its folder");
         break;
-    case SQLITE_IOERR:
-        why = QStringLiteral("the disk reported an error");
-        break;
     default:
+        if ((code & 0xff) == SQLITE_IOERR) {
+            why = QStringLiteral("the disk reported an error");
+            break;
+        }
         return StoreError(ErrorNo::WriteFailed, m_path + QStringLiteral(": ") + engine);
     }
     return StoreError(ErrorNo::WriteFailed,

@@ -21,7 +21,10 @@ QtUiPort::QtUiPort() {
     QObject::connect(&m_timer, &QTimer::timeout, [this] { tick(); });
     m_pointerTimer.setSingleShot(true);
     m_pointerTimer.setInterval(0);
-    QObject::connect(&m_pointerTimer, &QTimer::timeout, [this] { applyPointer(); });
+    QObject::connect(&m_pointerTimer, &QTimer::timeout, [this] {
+        if (m_yieldDepth == 0)
+            applyPointer();
+    });
 }
 
 void QtUiPort::tick() {
@@ -189,7 +192,12 @@ void QtUiPort::yield() {
         render();
         m_drawn.start();
     }
+    ++m_yieldDepth;
     QCoreApplication::processEvents();
+    --m_yieldDepth;
+    // The command goes on: the normal pointer waits until it has returned to the event loop.
+    if (m_yieldDepth == 0 && m_hourglass && !m_wantHourglass && !m_pointerTimer.isActive())
+        m_pointerTimer.start();
 }
 
 void QtUiPort::beep() {
@@ -198,7 +206,8 @@ void QtUiPort::beep() {
 
 // The store asks for the hourglass before each call and for the normal pointer after each move. Each
 // change of the screen's cursor is a round trip to the display, so the hourglass comes at once and the
-// normal pointer only when the event loop turns again: once per command, not once per store call.
+// normal pointer only when the command has returned to the event loop (not at its yields): once per
+// command, not once per store call.
 void QtUiPort::setMousePointer(int pointer) {
     m_wantHourglass = pointer == Pointer::Hourglass;
     if (m_wantHourglass)
@@ -430,13 +439,19 @@ void QtUiPort::setWindowMinimized(Window window, bool minimized) {
 }
 
 void QtUiPort::setFocus(const QString& control) {
-    // The control of the active window by that name, or else the main window's.
+    // The control of the active window by that name, or else the main window's. An import asks for
+    // txtTagline at every line: the last answer is kept while both windows stand.
     QWidget* window = QApplication::activeWindow();
-    QWidget* widget = window ? window->findChild<QWidget*>(control) : nullptr;
-    if (!widget && m_main)
-        widget = m_main->control(control);
-    if (widget)
-        widget->setFocus();
+    if (!m_focusWindow || m_focusWindow != window || m_focusName != control || !m_focusFound) {
+        QWidget* widget = window ? window->findChild<QWidget*>(control) : nullptr;
+        if (!widget && m_main)
+            widget = m_main->control(control);
+        m_focusWindow = window;
+        m_focusName = control;
+        m_focusFound = widget;
+    }
+    if (m_focusFound && !m_focusFound->hasFocus())
+        m_focusFound->setFocus();
 }
 
 void QtUiPort::selectAllOfFocused() {

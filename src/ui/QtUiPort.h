@@ -69,6 +69,11 @@ private:
     bool m_hourglass = false;     // the pointer on the screen
     bool m_wantHourglass = false; // the pointer last asked for
     QTimer m_pointerTimer;
+    int m_yieldDepth = 0;
+    // The last control setFocus found, and where it looked.
+    QPointer<QWidget> m_focusWindow;
+    QString m_focusName;
+    QPointer<QWidget> m_focusFound;
     int m_modalDepth = 0;
     bool m_closeWaiting = false;
     QPointer<ImportView> m_import;

@@ -1,6 +1,7 @@
 #include "SmallWindows.h"
 
 #include "Look.h"
+#include "base/TextFile.h"
 
 #include <QDir>
 #include <QFile>
@@ -104,13 +105,15 @@ HelpView::HelpView() : m_browser(new QTextBrowser(this)) {
 
 QString HelpView::showFile(const QString& path) {
     const QFileInfo info(path);
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) {
+    // The same reader as every data file: a pipe or a device in the help file's place is refused at
+    // once instead of freezing the program while it waits for an end.
+    const TextFile::ReadResult file = TextFile::read(path);
+    if (!file.ok) {
         m_browser->setPlainText(QStringLiteral("The help file %1 could not be opened.").arg(info.absoluteFilePath()));
         return QStringLiteral("Cannot find the help file %1 in %2.\n\n%3")
-            .arg(info.fileName(), QDir::toNativeSeparators(info.absolutePath()), file.errorString());
+            .arg(info.fileName(), QDir::toNativeSeparators(info.absolutePath()), file.error);
     }
     m_browser->setSearchPaths({info.absolutePath()});
-    m_browser->setHtml(QString::fromUtf8(file.readAll()));
+    m_browser->setHtml(file.lines.join(QLatin1Char('\n')));
     return {};
 }

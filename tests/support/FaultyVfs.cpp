@@ -22,11 +22,15 @@ int close(sqlite3_file* f) {
     return file(f)->inner()->pMethods->xClose(file(f)->inner());
 }
 int read(sqlite3_file* f, void* to, int amount, sqlite3_int64 offset) {
+    if (fault == FaultyVfs::Fault::IoError)
+        return SQLITE_IOERR_READ;
     return file(f)->inner()->pMethods->xRead(file(f)->inner(), to, amount, offset);
 }
 int write(sqlite3_file* f, const void* from, int amount, sqlite3_int64 offset) {
     if (fault == FaultyVfs::Fault::DiskFull)
         return SQLITE_FULL;
+    if (fault == FaultyVfs::Fault::IoError)
+        return SQLITE_IOERR_WRITE;
     return file(f)->inner()->pMethods->xWrite(file(f)->inner(), from, amount, offset);
 }
 int truncate(sqlite3_file* f, sqlite3_int64 size) {
