@@ -70,12 +70,15 @@ void BoxAnswerer::answer(const QPointer<QDialog>& dialog) {
     }
 }
 
+// Like every port, each box and yield commits the store's open group first.
 int QuietPort::messageBox(const QString& prompt, int, const QString&) {
+    beforeWaiting();
     m_script.seen << prompt;
     return MsgStyle::AnswerOk;
 }
 
 QString QuietPort::inputBox(const QString& prompt, const QString&, const QString&) {
+    beforeWaiting();
     m_script.seen << prompt;
     if (m_script.inputs.empty())
         return {};
@@ -85,12 +88,14 @@ QString QuietPort::inputBox(const QString& prompt, const QString&, const QString
 }
 
 std::optional<QString> QuietPort::openFileDialog(const FileDialogRequest&) {
+    beforeWaiting();
     if (m_script.file.isEmpty())
         return std::nullopt;
     return m_script.file;
 }
 
 void QuietPort::yield() {
+    beforeWaiting();
     QCoreApplication::processEvents();
 }
 

@@ -90,12 +90,15 @@ class AnsweringPort : public QtUiPort {
 public:
     explicit AnsweringPort(BoxScript& script) : m_quiet(script) {}
     int messageBox(const QString& prompt, int style, const QString& title) override {
+        beforeWaiting();
         return m_quiet.messageBox(prompt, style, title);
     }
     QString inputBox(const QString& prompt, const QString& title, const QString& defaultText) override {
+        beforeWaiting();
         return m_quiet.inputBox(prompt, title, defaultText);
     }
     std::optional<QString> openFileDialog(const FileDialogRequest& request) override {
+        beforeWaiting();
         return m_quiet.openFileDialog(request);
     }
 

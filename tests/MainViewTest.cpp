@@ -1,5 +1,6 @@
 #include "MainView.h"
 #include "Fixture.h"
+#include "Look.h"
 #include "ModalWaits.h"
 #include "QtUiPort.h"
 #include "store/SqliteTaglineStore.h"
@@ -169,6 +170,27 @@ private slots:
         const QStringList lines = QString::fromUtf8(read("sig.dat")).split("\r\n");
         QCOMPARE(lines.value(7), QStringLiteral("True"));
         QVERIFY(read("SIGNATURE.SIG").contains(" 20") || read("SIGNATURE.SIG").contains("/"));
+    }
+
+    // A count is never cut by its label: the import's counts and the purge's count shrink their face to fit.
+    void countsFitTheirLabels_data() {
+        QTest::addColumn<int>("twips");
+        QTest::addColumn<long long>("count");
+        QTest::newRow("import total") << 705 << 113360LL;
+        QTest::newRow("import, most lines") << 705 << 150000LL;
+        QTest::newRow("filtered out") << 915 << 1235LL;
+        QTest::newRow("filtered out, a million") << 915 << 1234567LL;
+        QTest::newRow("filter list") << 480 << 1235LL;
+        QTest::newRow("filter list, six digits") << 480 << 123456LL;
+    }
+    void countsFitTheirLabels() {
+        QFETCH(int, twips);
+        QFETCH(long long, count);
+        QLabel label;
+        label.setGeometry(0, 0, px(twips), px(255));
+        showCount(&label, count, sansFont(9.75, true));
+        QCOMPARE(label.text(), QString::number(count));
+        QVERIFY(QFontMetrics(label.font()).horizontalAdvance(label.text()) <= label.contentsRect().width());
     }
 
     // A pipe in the help file's place would block the reader until a writer came: it is refused at once.

@@ -60,6 +60,7 @@ FilteringView::FilteringView(Purge& purge) : m_purge(purge) {
     m_count->setObjectName(QStringLiteral("lblFilteredOut"));
     m_count->setTextFormat(Qt::PlainText);
     m_count->setFont(bold);
+    m_countFont = bold;
     m_count->setGeometry(twipsRect(2400, 1620, 915, 315));
     m_count->setAccessibleDescription(QStringLiteral("Taglines filtered out"));
     setTextColour(m_count, Colour::Purple);
@@ -82,11 +83,7 @@ FilteringView::FilteringView(Purge& purge) : m_purge(purge) {
 }
 
 void FilteringView::render() {
-    const QString count = QString::number(m_purge.filteredOut());
-    if (m_count->text() != count) {
-        m_count->setText(count);
-        m_count->setAccessibleName(count);
-    }
+    showCount(m_count, m_purge.filteredOut(), m_countFont);
     m_progress->setRange(0, m_purge.progressMax());
     m_progress->setValue(m_purge.progressValue());
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QFont>
 #include <QWidget>
 
 class Purge;
@@ -23,6 +24,7 @@ private:
 
     Purge& m_purge;
     QLabel* m_count;
+    QFont m_countFont;
     QProgressBar* m_progress;
     bool m_finished = false;
 };

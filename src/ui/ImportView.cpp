@@ -33,11 +33,7 @@ const Row Rows[] = {
 };
 
 void setCount(QLabel* label, int count) {
-    const QString text = QString::number(count);
-    if (label->text() == text)
-        return;
-    label->setText(text);
-    label->setAccessibleName(text);
+    showCount(label, count, sansFont(9.75, true));
 }
 
 } // namespace

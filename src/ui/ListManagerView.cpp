@@ -31,7 +31,7 @@ Places placesFor(Window window) {
                 twipsRect(6240, 4020, 1095, 435),
                 twipsRect(6480, 1200, 675, 615),
                 twipsRect(6240, 2100, 735, 240),
-                twipsRect(7020, 2100, 375, 255)};
+                twipsRect(7020, 2100, 480, 255)}; // to the edge: room for a count of six digits
     if (window == Window::Names)
         return {6000,
                 2595,
@@ -182,10 +182,8 @@ void ListManagerView::render() {
     }
     m_add->setEnabled(m_manager.addEnabled());
     m_remove->setEnabled(m_manager.removeEnabled());
-    if (m_count) {
-        m_count->setText(QString::number(m_manager.entries().size()));
-        m_count->setAccessibleName(m_count->text());
-    }
+    if (m_count)
+        showCount(m_count, m_manager.entries().size(), sansFont(9.75, true));
     m_rendering = false;
 }
 

@@ -1,7 +1,10 @@
 #include "Look.h"
 
+#include <QLabel>
+
 #include <QFontMetrics>
 #include <QGuiApplication>
+#include <QLabel>
 #include <QPalette>
 #include <QScreen>
 #include <QWidget>
@@ -16,10 +19,20 @@ QFont sansFont(double points, bool bold, bool italic) {
     return font;
 }
 
-QFont fitFont(QFont font, const QString& text, int width) {
-    while (QFontMetrics(font).horizontalAdvance(text) > width && font.pointSizeF() > 6)
+QFont fitFont(QFont font, const QString& text, int width, qreal smallest) {
+    while (QFontMetrics(font).horizontalAdvance(text) > width && font.pointSizeF() > smallest)
         font.setPointSizeF(font.pointSizeF() - 0.25);
     return font;
+}
+
+void showCount(QLabel* label, long long count, const QFont& font) {
+    const QString text = QString::number(count);
+    if (label->text() == text)
+        return;
+    // Smaller than any caption may go: a count too large for its place is rare, and a cut one is wrong.
+    label->setFont(fitFont(font, text, label->contentsRect().width() - 2, 4));
+    label->setText(text);
+    label->setAccessibleName(text);
 }
 
 void setTextColour(QWidget* widget, const QColor& text, const QColor& base) {

@@ -1,5 +1,7 @@
 #pragma once
 
+class QLabel;
+
 #include <QColor>
 #include <QFont>
 #include <QRect>
@@ -26,7 +28,10 @@ inline const QColor LightGrey(0xC0, 0xC0, 0xC0);
 } // namespace Colour
 
 // The desktop's sans-serif face runs wider than the classic one: the font, shrunk until the text fits.
-QFont fitFont(QFont font, const QString& text, int width);
+QFont fitFont(QFont font, const QString& text, int width, qreal smallest = 6);
+// Shows a count in a label of fixed size, in `font` or smaller: a number is never cut. A screen reader
+// reads the count as the label's name.
+void showCount(QLabel* label, long long count, const QFont& font);
 
 void setTextColour(QWidget* widget, const QColor& text, const QColor& base = QColor());
 // Every window of the program opens in the middle of its screen.
