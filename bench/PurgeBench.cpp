@@ -22,6 +22,7 @@ namespace {
 class QuietPort : public NullUiPort {
 public:
     void yield() override {
+        beforeWaiting(); // as every port does: the purge's group is committed here
         ++yields;
         const auto now = std::chrono::steady_clock::now();
         if (!purge || (purge->progressValue() >= 1 && lastStep >= 1))

@@ -8,7 +8,7 @@ seconds=${1:-20}
 shift || true
 targets=("$@")
 if ((${#targets[@]} == 0)); then
-    targets=(fuzz_settings fuzz_text_lines fuzz_record_source fuzz_pattern fuzz_lists)
+    targets=(fuzz_settings fuzz_text_lines fuzz_record_source fuzz_pattern fuzz_lists fuzz_import fuzz_purge fuzz_replace)
 fi
 launcher=()
 command -v ccache >/dev/null && launcher=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccache)
@@ -22,7 +22,8 @@ for target in "${targets[@]}"; do
     mkdir -p "$out/corpus/$target"
     echo "== $target: ${seconds}s"
     # The first folder takes new inputs; the seeds in the repository are only read.
-    "$out/fuzz/$target" -max_total_time="$seconds" -max_len=4096 -rss_limit_mb=2048 -print_final_stats=1 \
+    # A run that does not end within 10 s is a fault of its own (a replace that never ends, say).
+    "$out/fuzz/$target" -max_total_time="$seconds" -max_len=4096 -rss_limit_mb=2048 -timeout=10 -print_final_stats=1 \
         -artifact_prefix="$out/crashes/$target-" "$out/corpus/$target" "$PWD/fuzz/corpus/$target" \
         2>"$out/$target.log" || { tail -n 40 "$out/$target.log"; exit 1; }
     grep -E '^stat::(number_of_executed_units|peak_rss_mb)|^Done' "$out/$target.log" || true

@@ -141,6 +141,23 @@ TEST_F(TextFileTest, EveryWrittenLineReadsBackAsOneAndNothingTooLargeIsWritten) 
     EXPECT_TRUE(TextFile::read(path("f.txt"), 100).ok);
 }
 
+// A value as the store and the files keep it reads back as it was kept.
+TEST_F(TextFileTest, AStorableValueReadsBackAsItIs) {
+    const struct {
+        QString given, kept;
+    } cases[] = {
+        {"two\r\nlines", "two lines"},
+        {QString(QChar(0xFEFF)) + QChar(0xFEFF) + "x", "x"},
+        {QString(QChar(0xFEFF)), ""},
+        {QStringLiteral("x") + QChar(0xD800), QStringLiteral("x") + QChar(0xFFFD)},
+        {QStringLiteral("in") + QChar(0xFEFF) + "side", QStringLiteral("in") + QChar(0xFEFF) + "side"},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(TextFile::storable(c.given), c.kept);
+        EXPECT_EQ(QString::fromUtf8(TextFile::toUtf8(c.kept)), c.kept);
+    }
+}
+
 TEST_F(TextFileTest, WritingThroughALinkKeepsTheLink) {
     put("target.txt", "old\r\n");
     ASSERT_TRUE(QFile::link(path("target.txt"), path("link.txt")));

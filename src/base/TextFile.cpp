@@ -60,7 +60,13 @@ QString oneLine(QString text) {
 }
 
 QString storable(const QString& text) {
-    return QString::fromUtf8(toUtf8(oneLine(text)));
+    // Qt's UTF-8 decoder drops a byte-order mark that starts the bytes, so a value that began with
+    // U+FEFF would read back otherwise than it was stored, "\uFEFF" as empty: such marks, which show
+    // as nothing, are left out.
+    QByteArray bytes = toUtf8(oneLine(text));
+    while (bytes.startsWith(Utf8Bom))
+        bytes.remove(0, Utf8Bom.size());
+    return QString::fromUtf8(bytes);
 }
 
 QStringList parse(QByteArrayView bytes) {

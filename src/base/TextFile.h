@@ -31,7 +31,8 @@ QByteArray toUtf8(QStringView text);
 QString oneLine(QString text);
 
 // A one-line value as a file or the store keeps it and gives it back: `oneLine`, with each lone
-// surrogate as U+FFFD. Compare with this, not with the text given, to recognise what was stored.
+// surrogate as U+FFFD and no U+FEFF at its start. Compare with this, not with the text given, to
+// recognise what was stored.
 QString storable(const QString& text);
 
 // CR LF ends the lines of the files only Quillory reads; the signature file ends them with LF,

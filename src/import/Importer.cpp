@@ -135,6 +135,8 @@ void Importer::importLines(const QStringList& lines) {
             if (filteredOut(m_box)) {
                 m_box.clear();
                 ++m_filtered;
+            } else if (TextFile::storable(m_box).isEmpty()) {
+                m_box.clear(); // nothing but marks that show as nothing: a blank line
             }
             ImportUpdate();
             if (m_group->commitIfDue())

@@ -9,6 +9,7 @@
 #include <QFileInfo>
 #include <algorithm>
 #include <array>
+#include <cstdint>
 #include <cstring>
 #include <limits>
 #include <sqlite3.h>
@@ -18,6 +19,26 @@
 namespace {
 
 constexpr int BusyTimeoutMs = 5000;
+
+// SQLite's own busy handler sleeps longer and longer, up to 100 ms at a time, so a lock that another
+// copy frees for a few milliseconds between two of its groups is seldom seen free, and a write can wait
+// many times as long as any group holds the lock. Asking again every 2 ms takes the first gap.
+constexpr int LockPollMs = 2;
+
+int pollForLock(void* limit, int tries) {
+    if (static_cast<long long>(tries) * LockPollMs >= reinterpret_cast<std::intptr_t>(limit))
+        return 0;
+    sqlite3_sleep(LockPollMs);
+    return 1;
+}
+
+// Waits up to `milliseconds` for a lock another connection holds, as sqlite3_busy_timeout does.
+void waitForLock(sqlite3* db, int milliseconds) {
+    if (milliseconds <= 0)
+        sqlite3_busy_handler(db, nullptr, nullptr);
+    else
+        sqlite3_busy_handler(db, pollForLock, reinterpret_cast<void*>(static_cast<std::intptr_t>(milliseconds)));
+}
 
 // Version 1 never reuses an id (AUTOINCREMENT); stores of earlier builds have version 0.
 constexpr int SchemaVersion = 1;
@@ -165,7 +186,7 @@ std::unique_ptr<SqliteTaglineStore> SqliteTaglineStore::open(const QString& path
 }
 
 SqliteTaglineStore::SqliteTaglineStore(sqlite3* db, const QString& path, const char* vfs) : m_db(db), m_path(path) {
-    sqlite3_busy_timeout(m_db, BusyTimeoutMs);
+    waitForLock(m_db, BusyTimeoutMs);
     // The rollback journal works on network shares, where a write-ahead log does not.
     sqlite3_exec(m_db, "PRAGMA journal_mode=DELETE", nullptr, nullptr, nullptr);
     // Room for a group's dirty pages: a smaller cache spills them to the file before the commit,
@@ -259,7 +280,7 @@ void SqliteTaglineStore::prepareForWriting() {
         if (sqlite3_step(use.s) == SQLITE_ROW)
             version = sqlite3_column_int(use.s, 0);
     }
-    sqlite3_busy_timeout(m_db, 0);
+    waitForLock(m_db, 0);
     if (sqlite3_exec(m_db, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr) == SQLITE_OK) {
         const QByteArray touch = QByteArray("PRAGMA user_version = ") + QByteArray::number(version);
         const bool migrate = version < SchemaVersion;
@@ -271,11 +292,11 @@ void SqliteTaglineStore::prepareForWriting() {
         }
         m_readOnly = rc != SQLITE_OK && (code == SQLITE_READONLY || code == SQLITE_CANTOPEN || code == SQLITE_PERM);
     }
-    sqlite3_busy_timeout(m_db, BusyTimeoutMs);
+    waitForLock(m_db, BusyTimeoutMs);
 }
 
 void SqliteTaglineStore::setBusyTimeout(int milliseconds) {
-    sqlite3_busy_timeout(m_db, milliseconds);
+    waitForLock(m_db, milliseconds);
 }
 
 void SqliteTaglineStore::create(const QString& path, const QStringList& taglines) {
@@ -326,7 +347,7 @@ void SqliteTaglineStore::CompactDatabase(const QString& source, const QString& d
         sqlite3_close(db);
         throw StoreError(ErrorNo::CannotOpen, why);
     }
-    sqlite3_busy_timeout(db, BusyTimeoutMs);
+    waitForLock(db, BusyTimeoutMs);
     sqlite3_stmt* vacuum = nullptr;
     int rc = sqlite3_prepare_v2(db, "VACUUM INTO ?", -1, &vacuum, nullptr);
     if (rc == SQLITE_OK) {
@@ -563,7 +584,7 @@ struct LoaderPart {
     bool open(const QByteArray& name, const char* vfs, sqlite3_int64 from, sqlite3_int64 to) {
         if (sqlite3_open_v2(name.constData(), &db, SQLITE_OPEN_READONLY | SQLITE_OPEN_NOMUTEX, vfs) != SQLITE_OK)
             return false;
-        sqlite3_busy_timeout(db, BusyTimeoutMs);
+        waitForLock(db, BusyTimeoutMs);
         if (sqlite3_prepare_v2(db, "SELECT id, Tagline FROM Taglines WHERE id >= ?1 AND id < ?2 ORDER BY id", -1, &rows,
                                nullptr) != SQLITE_OK ||
             sqlite3_exec(db, "BEGIN", nullptr, nullptr, nullptr) != SQLITE_OK)
@@ -1319,7 +1340,7 @@ SqliteTaglineStore::VacuumSizes SqliteTaglineStore::vacuum(const QString& path) 
         sqlite3_close(db);
         throw StoreError(ErrorNo::WriteFailed, where + QStringLiteral("the file is read-only"));
     }
-    sqlite3_busy_timeout(db, BusyTimeoutMs);
+    waitForLock(db, BusyTimeoutMs);
     VacuumSizes sizes;
     sizes.before = file.size();
     // In place, under SQLite's own locks and rollback journal: a crash or a failure leaves the file

@@ -1,0 +1,105 @@
+// Replace with any old and new texts over a small store: the run ends, and where no rewrite meets
+// another tagline's text (which merges the two), the store holds exactly what a plain reference makes of
+// each tagline: every place of the old text replaced once, left to right, or, when the new text is
+// shorter, the old text replaced again and again until it is gone.
+#include "FuzzSupport.h"
+#include "shell/Program.h"
+#include "store/SqliteTaglineStore.h"
+
+#include <QFile>
+#include <algorithm>
+#include <set>
+
+namespace {
+
+const QStringList Taglines = {"a",   "b",    "ab",  "ba",  "aab", "abba",   "a b",
+                              "b a", "bbba", "a*b", "a?b", "aaa", "aaaa b", "B aa"};
+
+class Clockwork : public Clock {
+public:
+    QDateTime now() const override { return QDateTime(QDate(2026, 12, 14), QTime(9, 0)); }
+};
+
+class Fixed : public RandomSource {
+public:
+    void seed(quint64) override {}
+    double next() override { return 0; }
+};
+
+// Every text a tagline passes through on its way, its last the result.
+QStringList rewrites(QString t, const QString& s, const QString& n) {
+    QStringList steps;
+    if (n.size() < s.size()) {
+        for (qsizetype at = t.indexOf(s); at >= 0; at = t.indexOf(s)) {
+            t.replace(at, s.size(), n);
+            steps << t;
+        }
+        return steps;
+    }
+    std::vector<qsizetype> places;
+    for (qsizetype at = t.indexOf(s); at >= 0; at = t.indexOf(s, at + s.size()))
+        places.push_back(at);
+    qsizetype shift = 0;
+    for (const qsizetype at : places) {
+        t.replace(at + shift, s.size(), n);
+        shift += n.size() - s.size();
+        steps << t;
+    }
+    return steps;
+}
+
+QString folded(const QString& text) {
+    return text.toCaseFolded();
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    const QString folder = fuzzFolder();
+    const QString input = smallAlphabet(QByteArrayView(reinterpret_cast<const char*>(data), size), 224);
+    const QString s = input.section(u'\n', 0, 0);
+    const QString n = input.section(u'\n', 1, 1);
+    if (s.isEmpty() || n.isEmpty() || s.size() > 8 || n.size() > 8)
+        return 0;
+    QFile::remove(folder + "/tags.mdb");
+    SqliteTaglineStore::create(folder + "/tags.mdb", Taglines);
+
+    ScriptedPort ui;
+    ui.inputs = {s, n};
+    Clockwork clock;
+    Fixed random;
+    Program program({ui, clock, random, folder, SqliteTaglineStore::openStore});
+    program.StartUp();
+    program.toolbarClicked("Replace");
+
+    TaglineStore* store = program.store();
+    FUZZ_CHECK(store, "the store closed");
+    QStringList stored;
+    store->forEachText([&](std::string_view t) { stored << QString::fromUtf8(t); });
+    stored.sort();
+
+    // No tagline holds an apostrophe: an old text with one changes nothing, whether the search takes it
+    // (two apostrophes stand for one there) or refuses it.
+    QStringList expected;
+    std::vector<QStringList> paths;
+    for (const QString& t : Taglines) {
+        paths.push_back(s.contains(u'\'') ? QStringList() : rewrites(t, s, n));
+        expected << (paths.back().isEmpty() ? t : paths.back().last());
+    }
+    // A rewrite that meets a text another tagline has or had is merged into it: no plain reference.
+    for (size_t i = 0; i < paths.size(); ++i)
+        for (const QString& step : paths[i])
+            for (size_t j = 0; j < paths.size(); ++j) {
+                if (i == j)
+                    continue;
+                if (folded(step) == folded(Taglines[static_cast<qsizetype>(j)]))
+                    return 0;
+                for (const QString& other : paths[j])
+                    if (folded(step) == folded(other))
+                        return 0;
+            }
+    expected.sort();
+    FUZZ_CHECK(stored == expected, "s \"%s\", n \"%s\": %s instead of %s", qPrintable(s), qPrintable(n),
+               qPrintable(stored.join(" | ")), qPrintable(expected.join(" | ")));
+    return 0;
+}
