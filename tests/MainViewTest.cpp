@@ -193,6 +193,31 @@ private slots:
         QVERIFY(QFontMetrics(label.font()).horizontalAdvance(label.text()) <= label.contentsRect().width());
     }
 
+    // A box that ends a command waits over the window as the command has left it, not as it was drawn last.
+    void aBoxShowsOverTheWindowAsTheCommandLeftIt() {
+        item("mnuAbout")->trigger(); // some other window is drawn last
+        bool agreed = false;
+        QString seen;
+        whenModal<QInputDialog>([](QInputDialog* dialog) {
+            dialog->setTextValue(QStringLiteral("nothing like this"));
+            dialog->accept();
+        });
+        QTimer::singleShot(0, [&] {
+            whenModal<QMessageBox>([&](QMessageBox* box) {
+                const MainState& state = program->state();
+                seen = view()->findChild<QLabel*>("panel3")->text() + "|" +
+                       view()->findChild<QLineEdit*>("txtTagline")->text();
+                agreed = view()->findChild<QLabel*>("panel4")->isVisible() == state.window.panel4Visible &&
+                         seen == state.window.panel[3] + "|" + program->store()->fieldText();
+                box->accept();
+            });
+        });
+        view()->activateWindow();
+        program->store()->MoveLast(); // the window still shows the first tagline
+        button("Find")->trigger();
+        QVERIFY2(agreed, qPrintable(seen));
+    }
+
     // A pipe in the help file's place would block the reader until a writer came: it is refused at once.
     void aHelpFileThatIsAPipeIsRefusedAtOnce() {
         QFile::remove(path("QUILRY.HLP"));

@@ -67,38 +67,25 @@ bool hasFrame(const QWidget* window) {
     return window->windowType() != Qt::SplashScreen && !window->windowFlags().testFlag(Qt::FramelessWindowHint);
 }
 
-// The frame exists only once the window manager has taken the window in, and its size may reach us a
-// little after the first exposure: centre again by the real frame as soon as it is known, then stop,
-// so that a window the user moves stays where it is put. Without a window manager no frame comes.
+// The frame exists only once the window manager has taken the window in, which is when the window is
+// first exposed: centre again then by the real frame.
 class CentreWhenFramed : public QObject {
 public:
     explicit CentreWhenFramed(QWidget* window) : QObject(window), m_window(window) {}
 
     bool eventFilter(QObject* watched, QEvent* event) override {
         QWindow* handle = m_window->windowHandle();
-        if (watched != handle)
-            return false;
-        const bool exposed = event->type() == QEvent::Expose && handle->isExposed();
-        if (!exposed && event->type() != QEvent::Move)
-            return false;
-        const QMargins frame = handle->frameMargins();
-        if (!frame.isNull()) {
-            g_lastFrame = frame;
-            placeFrame(m_window, frame);
-            stop();
-        } else if (exposed && ++m_exposures >= 3) {
-            stop();
+        if (watched == handle && event->type() == QEvent::Expose && handle->isExposed()) {
+            g_lastFrame = handle->frameMargins();
+            placeFrame(m_window, g_lastFrame);
+            handle->removeEventFilter(this);
+            deleteLater();
         }
         return false;
     }
 
 private:
-    void stop() {
-        m_window->windowHandle()->removeEventFilter(this);
-        deleteLater();
-    }
     QWidget* m_window;
-    int m_exposures = 0;
 };
 
 } // namespace
