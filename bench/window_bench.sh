@@ -20,6 +20,9 @@ echo "before: $(uptime)"
 case $desk in
 offscreen) QT_QPA_PLATFORM=offscreen "${run[@]}" 2> >(quiet) ;;
 xvfb)
+    if ! command -v openbox >/dev/null; then
+        DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends openbox >/dev/null
+    fi
     xvfb-run -a bash -c 'openbox & wm=$!; sleep 1; QT_QPA_PLATFORM=xcb "$@"; status=$?; kill $wm; exit $status' \
         window_bench "${run[@]}"
     ;;

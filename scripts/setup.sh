@@ -3,7 +3,7 @@
 set -euo pipefail
 # clang and its runtime libraries (libFuzzer among them) build the fuzz targets of scripts/fuzz.sh.
 packages=(g++ make cmake libsqlite3-dev libgtest-dev libgmock-dev libbenchmark-dev qt6-base-dev xvfb xauth
-    clang libclang-rt-dev)
+    clang libclang-rt-dev clang-format)
 missing=()
 for p in "${packages[@]}"; do
     dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")
