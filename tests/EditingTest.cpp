@@ -421,6 +421,7 @@ TEST_F(Editing, AddUnderAnotherProgramsExclusiveLockTellsBeforeAsking) {
     p->StartUp();
     sqlite3* other = nullptr;
     ASSERT_EQ(sqlite3_open(path("tags.mdb").toUtf8().constData(), &other), SQLITE_OK);
+    sqlite3_busy_timeout(other, 5000); // the store's loaders may still be reading
     ASSERT_EQ(sqlite3_exec(other, "BEGIN EXCLUSIVE", nullptr, nullptr, nullptr), SQLITE_OK);
     ui.inputAnswers = {"never asked for"};
     p->toolbarClicked("Add");

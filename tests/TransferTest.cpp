@@ -415,7 +415,8 @@ TEST_F(Transfer, AFailedCompactionIsToldAndLeavesTheStoreWholeWithTheMainWindowB
          [&](FakeUiPort&, Program&) { QFile::setPermissions(path("sig.dat"), QFile::ReadOwner); }, "sig.dat"},
         {"store busy",
          [&](FakeUiPort&, Program&) {
-             sqlite3* other = nullptr; // another program in the middle of a write; it stays so
+             SqliteTaglineStore::setLockWait(200); // the child's compaction gives up soon
+             sqlite3* other = nullptr;             // another program in the middle of a write; it stays so
              sqlite3_open(QFile::encodeName(path("tags.mdb")).constData(), &other);
              sqlite3_exec(other, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr);
          },

@@ -9,6 +9,7 @@
 #include <QFileInfo>
 #include <algorithm>
 #include <array>
+#include <atomic>
 #include <cstdint>
 #include <cstring>
 #include <limits>
@@ -18,7 +19,8 @@
 
 namespace {
 
-constexpr int BusyTimeoutMs = 5000;
+// How long a connection waits for another's lock before it gives up: 5 s for the program.
+std::atomic<int> g_lockWaitMs{5000};
 
 // SQLite's own busy handler sleeps longer and longer, up to 100 ms at a time, so a lock that another
 // copy frees for a few milliseconds between two of its groups is seldom seen free, and a write can wait
@@ -186,7 +188,7 @@ std::unique_ptr<SqliteTaglineStore> SqliteTaglineStore::open(const QString& path
 }
 
 SqliteTaglineStore::SqliteTaglineStore(sqlite3* db, const QString& path, const char* vfs) : m_db(db), m_path(path) {
-    waitForLock(m_db, BusyTimeoutMs);
+    waitForLock(m_db, g_lockWaitMs);
     // The rollback journal works on network shares, where a write-ahead log does not.
     sqlite3_exec(m_db, "PRAGMA journal_mode=DELETE", nullptr, nullptr, nullptr);
     // Room for a group's dirty pages: a smaller cache spills them to the file before the commit,
@@ -292,7 +294,11 @@ void SqliteTaglineStore::prepareForWriting() {
         }
         m_readOnly = rc != SQLITE_OK && (code == SQLITE_READONLY || code == SQLITE_CANTOPEN || code == SQLITE_PERM);
     }
-    waitForLock(m_db, BusyTimeoutMs);
+    waitForLock(m_db, g_lockWaitMs);
+}
+
+void SqliteTaglineStore::setLockWait(int milliseconds) {
+    g_lockWaitMs = milliseconds;
 }
 
 void SqliteTaglineStore::setBusyTimeout(int milliseconds) {
@@ -347,7 +353,7 @@ void SqliteTaglineStore::CompactDatabase(const QString& source, const QString& d
         sqlite3_close(db);
         throw StoreError(ErrorNo::CannotOpen, why);
     }
-    waitForLock(db, BusyTimeoutMs);
+    waitForLock(db, g_lockWaitMs);
     sqlite3_stmt* vacuum = nullptr;
     int rc = sqlite3_prepare_v2(db, "VACUUM INTO ?", -1, &vacuum, nullptr);
     if (rc == SQLITE_OK) {
@@ -584,7 +590,7 @@ struct LoaderPart {
     bool open(const QByteArray& name, const char* vfs, sqlite3_int64 from, sqlite3_int64 to) {
         if (sqlite3_open_v2(name.constData(), &db, SQLITE_OPEN_READONLY | SQLITE_OPEN_NOMUTEX, vfs) != SQLITE_OK)
             return false;
-        waitForLock(db, BusyTimeoutMs);
+        waitForLock(db, g_lockWaitMs);
         if (sqlite3_prepare_v2(db, "SELECT id, Tagline FROM Taglines WHERE id >= ?1 AND id < ?2 ORDER BY id", -1, &rows,
                                nullptr) != SQLITE_OK ||
             sqlite3_exec(db, "BEGIN", nullptr, nullptr, nullptr) != SQLITE_OK)
@@ -1340,7 +1346,7 @@ SqliteTaglineStore::VacuumSizes SqliteTaglineStore::vacuum(const QString& path) 
         sqlite3_close(db);
         throw StoreError(ErrorNo::WriteFailed, where + QStringLiteral("the file is read-only"));
     }
-    waitForLock(db, BusyTimeoutMs);
+    waitForLock(db, g_lockWaitMs);
     VacuumSizes sizes;
     sizes.before = file.size();
     // In place, under SQLite's own locks and rollback journal: a crash or a failure leaves the file

@@ -47,6 +47,9 @@ public:
     // Returns the file's sizes in bytes. Throws, with the path and the reason, 53 for a missing file,
     // 3218 when another program holds it, 3027 when it cannot be written (read-only, disk full).
     static VacuumSizes vacuum(const QString& path);
+    // How long every connection opened from now on (the store's, its loaders', a compaction's) waits
+    // for another program's lock: 5 s unless a test that holds a lock on purpose asks for less.
+    static void setLockWait(int milliseconds);
 
     ~SqliteTaglineStore() override;
 
