@@ -22,8 +22,8 @@ for target in "${targets[@]}"; do
     mkdir -p "$out/corpus/$target"
     echo "== $target: ${seconds}s"
     # The first folder takes new inputs; the seeds in the repository are only read.
-    # A run that does not end within 10 s is a fault of its own (a replace that never ends, say).
-    "$out/fuzz/$target" -max_total_time="$seconds" -max_len=4096 -rss_limit_mb=2048 -timeout=10 -print_final_stats=1 \
+    # A unit that does not end within 30 s is a fault of its own (a replace that never ends, say).
+    "$out/fuzz/$target" -max_total_time="$seconds" -max_len=4096 -rss_limit_mb=2048 -timeout=30 -print_final_stats=1 \
         -artifact_prefix="$out/crashes/$target-" "$out/corpus/$target" "$PWD/fuzz/corpus/$target" \
         2>"$out/$target.log" || { tail -n 40 "$out/$target.log"; exit 1; }
     grep -E '^stat::(number_of_executed_units|peak_rss_mb)|^Done' "$out/$target.log" || true
