@@ -117,6 +117,32 @@ TEST_F(StoreTest, AFileThatIsNoStoreIsNamedAndADamagedOneSaidToBe) {
     }
 }
 
+// Damage met after the opening (a page read later, after another program wrote the file) names the file,
+// as the opening does.
+TEST_F(StoreTest, DamageFoundAfterOpeningNamesTheFile) {
+    QStringList many;
+    for (int i = 0; i < 2000; ++i)
+        many << QStringLiteral("tagline number %1 with some words to fill the pages").arg(i);
+    auto store = make(many);
+    {
+        // Another program garbles the rows and marks the file changed, as any writer's commit does.
+        QFile f(file());
+        ASSERT_TRUE(f.open(QIODevice::ReadWrite));
+        const qint64 pageSize = 4096;
+        ASSERT_GT(f.size(), 8 * pageSize);
+        for (qint64 page = 2; page * pageSize < f.size(); ++page) {
+            f.seek(page * pageSize);
+            f.write(QByteArray(pageSize, '\xA5'));
+        }
+        f.seek(24);
+        f.write(QByteArray("\x7f\x7f\x7f\x7f", 4));
+    }
+    const StoreError error = caught([&] { store->Refresh(); });
+    EXPECT_NE(error.number(), 0) << "the damage went unseen";
+    EXPECT_TRUE(error.text().contains(QFileInfo(file()).absoluteFilePath())) << error.text().toStdString();
+    EXPECT_TRUE(error.text().contains("damaged")) << error.text().toStdString();
+}
+
 TEST_F(StoreTest, MovesAndPositionsFollowTheRecordSet) {
     auto s = make({"a", "b", "c"});
     EXPECT_EQ(s->AbsolutePosition(), 0);
