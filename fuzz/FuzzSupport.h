@@ -1,6 +1,7 @@
 #pragma once
 
 #include "NullUiPort.h"
+#include "base/Clock.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -34,6 +35,18 @@ public:
             return std::nullopt;
         return file;
     }
+};
+
+// A clock that stands still and a chance that always says 0: a run depends on its input alone.
+class StillClock : public Clock {
+public:
+    QDateTime now() const override { return QDateTime(QDate(2026, 12, 14), QTime(9, 0)); }
+};
+
+class NoChance : public RandomSource {
+public:
+    void seed(quint64) override {}
+    double next() override { return 0; }
 };
 
 // The bytes as a text over a few characters, so that matches, wildcards, apostrophes and texts that

@@ -15,17 +15,6 @@ namespace {
 const QStringList Taglines = {"first", "Second one", "spam? never", "third"};
 const QStringList Filters = {"spam", "Ham"};
 
-class Clockwork : public Clock {
-public:
-    QDateTime now() const override { return QDateTime(QDate(2026, 12, 14), QTime(9, 0)); }
-};
-
-class Fixed : public RandomSource {
-public:
-    void seed(quint64) override {}
-    double next() override { return 0; }
-};
-
 bool plainAscii(const QString& line) {
     for (const QChar c : line)
         if (c.unicode() < 0x20 || c.unicode() >= 0x7f)
@@ -51,8 +40,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
     ScriptedPort ui;
     ui.file = folder + "/in.txt";
-    Clockwork clock;
-    Fixed random;
+    StillClock clock;
+    NoChance random;
     Program program({ui, clock, random, folder, SqliteTaglineStore::openStore});
     program.StartUp();
     program.importer().setYieldEvery(std::chrono::milliseconds(0));

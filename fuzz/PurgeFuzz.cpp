@@ -15,17 +15,6 @@ namespace {
 const QStringList Taglines = {"a",     "b",   "ab",  "ba",  "aab",    "abba", "a b",
                               "b a b", "bbb", "a*b", "a?b", "aaaa b", "B'a",  "x"};
 
-class Clockwork : public Clock {
-public:
-    QDateTime now() const override { return QDateTime(QDate(2026, 12, 14), QTime(9, 0)); }
-};
-
-class Fixed : public RandomSource {
-public:
-    void seed(quint64) override {}
-    double next() override { return 0; }
-};
-
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
@@ -54,8 +43,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     }
 
     ScriptedPort ui;
-    Clockwork clock;
-    Fixed random;
+    StillClock clock;
+    NoChance random;
     Program program({ui, clock, random, folder, SqliteTaglineStore::openStore});
     program.StartUp();
     program.toolbarClicked("Filter");

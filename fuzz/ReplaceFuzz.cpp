@@ -15,17 +15,6 @@ namespace {
 const QStringList Taglines = {"a",   "b",    "ab",  "ba",  "aab", "abba",   "a b",
                               "b a", "bbba", "a*b", "a?b", "aaa", "aaaa b", "B aa"};
 
-class Clockwork : public Clock {
-public:
-    QDateTime now() const override { return QDateTime(QDate(2026, 12, 14), QTime(9, 0)); }
-};
-
-class Fixed : public RandomSource {
-public:
-    void seed(quint64) override {}
-    double next() override { return 0; }
-};
-
 // Every text a tagline passes through on its way, its last the result.
 QStringList rewrites(QString t, const QString& s, const QString& n) {
     QStringList steps;
@@ -66,8 +55,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
     ScriptedPort ui;
     ui.inputs = {s, n};
-    Clockwork clock;
-    Fixed random;
+    StillClock clock;
+    NoChance random;
     Program program({ui, clock, random, folder, SqliteTaglineStore::openStore});
     program.StartUp();
     program.toolbarClicked("Replace");

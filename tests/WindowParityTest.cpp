@@ -150,16 +150,27 @@ private:
     QTimer m_timer;
 };
 
-Outcome runInTheWindow(const Script& script) {
+// The program started on the real desktop over a program folder made for the script.
+struct RealWindow {
+    explicit RealWindow(const Script& script) {
+        prepareFolder(dir, script);
+        ui.setProgram(&program);
+        program.StartUp();
+        view = ui.mainView();
+    }
     QTemporaryDir dir;
-    prepareFolder(dir, script);
     QtUiPort ui;
     FixedClock clock;
     ScriptedRandom random;
-    Program program({ui, clock, random, dir.path(), SqliteTaglineStore::openStore});
-    ui.setProgram(&program);
-    program.StartUp();
-    MainView* view = ui.mainView();
+    Program program{{ui, clock, random, dir.path(), SqliteTaglineStore::openStore}};
+    MainView* view = nullptr;
+};
+
+Outcome runInTheWindow(const Script& script) {
+    RealWindow real(script);
+    QTemporaryDir& dir = real.dir;
+    Program& program = real.program;
+    MainView* view = real.view;
     if (!QTest::qWaitForWindowExposed(view))
         return {};
     program.toolbarClicked("Static");
@@ -249,15 +260,9 @@ private slots:
 
     // Tab goes on to the next control, as everywhere else; the grid is no trap and moves no record.
     void tabLeavesTheGridAndMovesNothing() {
-        QTemporaryDir dir;
-        prepareFolder(dir, Script{SixTaglines});
-        QtUiPort ui;
-        FixedClock clock;
-        ScriptedRandom random;
-        Program program({ui, clock, random, dir.path(), SqliteTaglineStore::openStore});
-        ui.setProgram(&program);
-        program.StartUp();
-        MainView* view = ui.mainView();
+        RealWindow real(Script{SixTaglines});
+        Program& program = real.program;
+        MainView* view = real.view;
         QVERIFY(QTest::qWaitForWindowExposed(view));
         view->activateWindow();
         auto* grid = view->findChild<QTableView*>("DBGrid1");
