@@ -82,7 +82,6 @@ void Exporter::Export() {
     const auto notExported = [this](const QString& why) {
         m_ui.messageBox(QStringLiteral("The Taglines were not exported: %1").arg(why), MsgStyle::Exclamation, Title);
     };
-    bool empty = false;
     try {
         TaglineStore& store = m_session.requireStore();
         // As the bound views do before a move: a pending edit is written first.
@@ -93,9 +92,6 @@ void Exporter::Export() {
         if (error.number() != ErrorNo::NoCurrentRecord)
             return notExported(error.text());
         // Nothing on show: an earlier export is kept, as when the first move fails.
-        empty = true;
-    }
-    if (empty) {
         m_ui.messageBox(NothingToExport, MsgStyle::Information, Title);
         return;
     }

@@ -1,0 +1,205 @@
+// SqliteTaglineStore: writes, groups and edits.
+#include "SqliteTaglineStoreParts.h"
+
+#include "RecordSource.h"
+#include "base/TextFile.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <algorithm>
+#include <array>
+#include <limits>
+#include <system_error>
+#include <unordered_set>
+
+using namespace store_detail;
+
+// ---- Writes
+
+void SqliteTaglineStore::beginWrite() {
+    if (m_groupDepth > 0 && m_groupOpen)
+        return;
+    if (sqlite3_exec(m_db, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr) != SQLITE_OK)
+        throw writeError();
+    m_groupOpen = m_groupDepth > 0;
+}
+
+void SqliteTaglineStore::endWrite() {
+    if (m_groupDepth > 0)
+        return;
+    if (sqlite3_exec(m_db, "COMMIT", nullptr, nullptr, nullptr) != SQLITE_OK) {
+        // A commit that fails leaves the transaction open; end it, so the next action starts clean.
+        const StoreError error = writeError();
+        sqlite3_exec(m_db, "ROLLBACK", nullptr, nullptr, nullptr);
+        throw error;
+    }
+}
+
+// After a write step failed: a write of its own is rolled back; a group goes on with its earlier
+// writes, unless the engine has rolled its transaction back.
+void SqliteTaglineStore::abortWrite() noexcept {
+    if (m_groupDepth == 0)
+        sqlite3_exec(m_db, "ROLLBACK", nullptr, nullptr, nullptr);
+    else if (m_groupOpen && sqlite3_get_autocommit(m_db))
+        rollBackGroup();
+}
+
+void SqliteTaglineStore::beginGroup() {
+    if (m_groupDepth++ == 0)
+        notify([](StoreObserver& o) { o.groupStarted(); });
+}
+
+void SqliteTaglineStore::commitGroup() {
+    if (!m_groupOpen)
+        return;
+    if (sqlite3_exec(m_db, "COMMIT", nullptr, nullptr, nullptr) != SQLITE_OK) {
+        const StoreError error = writeError();
+        rollBackGroup();
+        throw error;
+    }
+    m_groupOpen = false;
+    m_journal = {};
+}
+
+void SqliteTaglineStore::endGroup() noexcept {
+    if (m_groupDepth == 0 || --m_groupDepth > 0)
+        return;
+    if (m_groupOpen)
+        rollBackGroup();
+    m_journal = {};
+    notify([](StoreObserver& o) { o.groupEnded(); });
+}
+
+// The group's uncommitted writes are undone in the file and in the record set; the copy in memory and
+// the texts read are taken from the file again when next needed.
+void SqliteTaglineStore::rollBackGroup() noexcept {
+    if (!sqlite3_get_autocommit(m_db))
+        sqlite3_exec(m_db, "ROLLBACK", nullptr, nullptr, nullptr);
+    m_groupOpen = false;
+    Journal journal = std::move(m_journal);
+    m_journal = {};
+    m_copy = Copy();
+    m_texts.clear();
+    m_setExact = false;
+    if (journal.added.empty() && journal.erased.empty())
+        return;
+    const std::optional<RecordId> current =
+        m_cursor == Cursor::On && !m_set.empty() ? std::optional(m_set.at(static_cast<size_t>(m_pos))) : std::nullopt;
+    notify([](StoreObserver& o) { o.recordSetAboutToChange(); });
+    m_set.undo(std::move(journal.added), std::move(journal.erased));
+    const std::optional<size_t> position = current ? m_set.positionOf(*current) : std::nullopt;
+    m_cursor = position ? Cursor::On : Cursor::BeforeFirst;
+    m_pos = position ? static_cast<long long>(*position) : -1;
+    notify([](StoreObserver& o) { o.recordSetReset(); });
+    moved();
+}
+
+// Stores text in the record `existing`, which must still hold `expected` when that is not null, or
+// in a new record when existing is 0; returns the record.
+RecordId SqliteTaglineStore::storeText(RecordId existing, const QString& given, const QString& expected) {
+    // A tagline is one line of valid text: a pasted line break would make two at the next export.
+    const QString text = TextFile::storable(given);
+    if (text.isEmpty())
+        throw StoreError(ErrorNo::Cancelled, QStringLiteral("a tagline cannot be empty"));
+    joinLoader(true);
+    const std::string folded = foldText(text);
+    const sqlite3_int64 key = keyOfFolded(folded);
+    const QByteArray utf8 = TextFile::toUtf8(text);
+    const QByteArray was = expected.toUtf8();
+    beginWrite();
+    RecordId id = existing;
+    try {
+        {
+            auto use = m_selectByKey->use();
+            sqlite3_bind_int64(use.s, 1, key);
+            int rc;
+            while ((rc = sqlite3_step(use.s)) == SQLITE_ROW)
+                if (sqlite3_column_int64(use.s, 0) != existing && foldUtf8(columnText(use.s, 1)) == folded)
+                    throw StoreError(ErrorNo::Duplicate);
+            if (rc != SQLITE_DONE)
+                throw writeError();
+        }
+        const Statement& write = existing ? *m_update : *m_insert;
+        auto use = write.use();
+        sqlite3_bind_text(use.s, 1, utf8.constData(), static_cast<int>(utf8.size()), SQLITE_STATIC);
+        sqlite3_bind_int64(use.s, 2, key);
+        if (existing) {
+            sqlite3_bind_int64(use.s, 3, existing);
+            if (!expected.isNull())
+                sqlite3_bind_text(use.s, 4, was.constData(), static_cast<int>(was.size()), SQLITE_STATIC);
+        }
+        if (sqlite3_step(use.s) != SQLITE_DONE)
+            throw writeError();
+        if (existing && sqlite3_changes(m_db) == 0)
+            throw StoreError(ErrorNo::AlreadyDeleted, Gone);
+        if (!existing)
+            id = sqlite3_last_insert_rowid(m_db);
+    } catch (...) {
+        abortWrite();
+        throw;
+    }
+    endWrite();
+    m_copy.put(id, std::string_view(utf8.constData(), static_cast<size_t>(utf8.size())));
+    if (const auto shown = m_texts.find(id); shown != m_texts.end())
+        shown->second = text;
+    m_lastModified = id;
+    return id;
+}
+
+// Writes a pending new record or an edit of the current one, as SaveRecord does.
+void SqliteTaglineStore::writeEdit() {
+    try {
+        if (m_pending) {
+            const RecordId id = storeText(0, m_fieldEdited ? m_field : QString(), QString());
+            const auto row = static_cast<long long>(m_set.size());
+            notify([row](StoreObserver& o) { o.rowAboutToBeAppended(row); });
+            m_set.push_back(id);
+            if (m_groupDepth > 0)
+                m_journal.added.push_back(id);
+            m_setExact = m_setExact && m_setWhole; // a search's set takes it whether or not it matches
+            m_pending = false;
+            m_cursor = m_cursorBeforeAdd;
+            m_pos = m_posBeforeAdd;
+            m_fieldEdited = false;
+            notify([row](StoreObserver& o) { o.rowAppended(row); });
+            return;
+        }
+        if (m_cursor != Cursor::On)
+            throw StoreError(ErrorNo::NoCurrentRecord);
+        const RecordId id = m_set.at(static_cast<size_t>(m_pos));
+        if (!m_fieldEdited) {
+            m_lastModified = id;
+            return;
+        }
+        storeText(id, m_field, m_fieldBase);
+        m_fieldEdited = false;
+        m_setExact = m_setExact && m_setWhole;
+        const long long row = m_pos;
+        notify([row](StoreObserver& o) { o.rowChanged(row); });
+    } catch (const StoreError&) {
+        m_editRefused = true;
+        throw;
+    }
+}
+
+// Before the store moves away from a record, an edit of it is written; a pending record that was
+// never edited, or an edit the store already refused, is dropped.
+void SqliteTaglineStore::commitEdit() {
+    if (m_editRefused || (m_pending && !m_fieldEdited)) {
+        if (m_pending) {
+            m_pending = false;
+            m_cursor = m_cursorBeforeAdd;
+            m_pos = m_posBeforeAdd;
+        }
+        m_fieldEdited = false;
+        m_editRefused = false;
+        return;
+    }
+    if (m_fieldEdited)
+        writeEdit();
+}
+
+void SqliteTaglineStore::saveEdit() {
+    busy();
+    commitEdit();
+}
