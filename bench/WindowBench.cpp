@@ -116,11 +116,18 @@ BENCHMARK_TEMPLATE(Replace, InWindowNoBoxes)->Apply(timedCase)->Unit(benchmark::
 BENCHMARK_TEMPLATE(Replace, NoView)->Apply(timedCase)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 constexpr int ImportStoreSize = 100000;
-constexpr int ImportFileBytes = 150000;
+
+// The largest file an import takes, and one of a few lines: the window's fixed cost per import
+// (minimizing and restoring the main window, showing the import window) reads off the small one, and
+// the difference between the two is what each line costs.
+void importSizes(benchmark::internal::Benchmark* b) {
+    timedCase(b);
+    b->Arg(150000)->Arg(200);
+}
 
 template <typename Desk> void Import(benchmark::State& state) {
     const QString store = corpusStore(ImportStoreSize);
-    const QString file = corpusImportFile(ImportStoreSize, ImportFileBytes);
+    const QString file = corpusImportFile(ImportStoreSize, static_cast<int>(state.range(0)));
     const int lines = static_cast<int>(TextFile::read(file).lines.size());
     int added = 0;
     Stopwatch stopwatch;
@@ -135,9 +142,9 @@ template <typename Desk> void Import(benchmark::State& state) {
     state.counters["added"] = added;
     stopwatch.report(state);
 }
-BENCHMARK_TEMPLATE(Import, InWindow)->Apply(timedCase)->Unit(benchmark::kMillisecond)->Iterations(1);
-BENCHMARK_TEMPLATE(Import, InWindowNoBoxes)->Apply(timedCase)->Unit(benchmark::kMillisecond)->Iterations(1);
-BENCHMARK_TEMPLATE(Import, NoView)->Apply(timedCase)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK_TEMPLATE(Import, InWindow)->Apply(importSizes)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK_TEMPLATE(Import, InWindowNoBoxes)->Apply(importSizes)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK_TEMPLATE(Import, NoView)->Apply(importSizes)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 constexpr int PurgeStoreSize = 100000;
 

@@ -42,7 +42,7 @@ jq -r '
         if $t["\($desk) \($of)"] == null or $t["NoView \($of)"] == 0 then "-"
         else $t["\($desk) \($of)"] / $t["NoView \($of)"] * 100 | round / 100 | tostring end;
     [.benchmarks[] | select(.run_type == "aggregate")
-     | {command: (.run_name | sub("<.*"; "")), desk: (.run_name | capture("<(?<d>[^>]*)>").d),
+     | {command: (.run_name | sub("<[^>]*>"; "") | sub("/iterations.*"; "")), desk: (.run_name | capture("<(?<d>[^>]*)>").d),
         stat: .aggregate_name, time: .real_time, cpu: .thread_cpu_us, unit: .time_unit}]
     | group_by(.command)[]
     | (map({key: "\(.desk) \(.stat)", value: .time}) + map(select(.stat == "median")
