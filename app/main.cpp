@@ -1,5 +1,5 @@
 #include "shell/Program.h"
-#include "store/SqliteTaglineStore.h"
+#include "sqlite/SqliteTaglineStore.h"
 #include "ui/QtUiPort.h"
 
 #include <QApplication>
@@ -13,7 +13,7 @@ int main(int argc, char* argv[]) {
     QtUiPort ui;
     SystemClock clock;
     SystemRandom random;
-    Program program({ui, clock, random, QApplication::applicationDirPath(), SqliteTaglineStore::openStore});
+    Program program({ui, clock, random, QApplication::applicationDirPath(), SqliteTaglineStore::files()});
     ui.setProgram(&program);
     program.StartUp();
     return QApplication::exec();

@@ -1,8 +1,8 @@
 #include "Corpus.h"
 
 #include "base/TextFile.h"
+#include "sqlite/SqliteTaglineStore.h"
 #include "store/Pattern.h"
-#include "store/SqliteTaglineStore.h"
 
 #include <QCoreApplication>
 #include <QFile>

@@ -4,7 +4,7 @@
 #include "NullUiPort.h"
 #include "base/TextFile.h"
 #include "shell/Program.h"
-#include "store/SqliteTaglineStore.h"
+#include "sqlite/SqliteTaglineStore.h"
 
 #include <QCoreApplication>
 #include <QFile>
@@ -44,7 +44,7 @@ void ImportIntoStore(benchmark::State& state) {
         ImportPort port;
         SystemClock clock;
         SystemRandom random;
-        Program program({port, clock, random, dir.path(), SqliteTaglineStore::openStore});
+        Program program({port, clock, random, dir.path(), SqliteTaglineStore::files()});
         program.LoadMainWindow();
         state.ResumeTiming();
         program.toolbarClicked("Import");

@@ -6,7 +6,7 @@
 #include "NullUiPort.h"
 #include "base/TextFile.h"
 #include "shell/Program.h"
-#include "store/SqliteTaglineStore.h"
+#include "sqlite/SqliteTaglineStore.h"
 
 #include <QFile>
 #include <QTemporaryDir>
@@ -110,7 +110,7 @@ void WhileThisCopy(benchmark::State& state, const char* command, bool otherIsQui
         port.file = importFile;
         SystemClock clock;
         SystemRandom random;
-        Program program({port, clock, random, dir.path(), SqliteTaglineStore::openStore});
+        Program program({port, clock, random, dir.path(), SqliteTaglineStore::files()});
         program.LoadMainWindow();
         OtherCopy other(dir.filePath("tags.mdb"), otherIsQuillory);
         state.ResumeTiming();

@@ -4,7 +4,7 @@
 #include "NullUiPort.h"
 #include "base/TextFile.h"
 #include "shell/Program.h"
-#include "store/SqliteTaglineStore.h"
+#include "sqlite/SqliteTaglineStore.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -72,7 +72,7 @@ void FilterTaglines(benchmark::State& state) {
         QuietPort port;
         SystemClock clock;
         SystemRandom random;
-        Program program({port, clock, random, dir.path(), SqliteTaglineStore::openStore});
+        Program program({port, clock, random, dir.path(), SqliteTaglineStore::files()});
         program.LoadMainWindow();
         port.startWatch();
         port.purge = &program.purge();

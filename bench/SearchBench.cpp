@@ -4,8 +4,8 @@
 #include "NullUiPort.h"
 #include "base/TextFile.h"
 #include "shell/Program.h"
+#include "sqlite/SqliteTaglineStore.h"
 #include "store/RecordSetModel.h"
-#include "store/SqliteTaglineStore.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -41,7 +41,7 @@ struct LoadedProgram {
         if (copy ? !QFile::copy(store, target) : !QFile::link(store, target))
             qFatal("cannot place %s", qPrintable(store));
         program = std::make_unique<Program>(
-            Program::Dependencies{port, clock, random, dir.path(), SqliteTaglineStore::openStore});
+            Program::Dependencies{port, clock, random, dir.path(), SqliteTaglineStore::files()});
         program->LoadMainWindow();
         model.setStore(program->store());
     }

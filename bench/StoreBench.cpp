@@ -1,8 +1,8 @@
 #include "Corpus.h"
 #include "NullUiPort.h"
 #include "shell/Program.h"
+#include "sqlite/SqliteTaglineStore.h"
 #include "store/RecordSetModel.h"
-#include "store/SqliteTaglineStore.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -103,7 +103,7 @@ struct ProgramOnCorpus {
     explicit ProgramOnCorpus(int count) {
         QFile::copy(corpusStore(count), dir.filePath("tags.mdb"));
         program = std::make_unique<Program>(
-            Program::Dependencies{port, clock, random, dir.path(), SqliteTaglineStore::openStore});
+            Program::Dependencies{port, clock, random, dir.path(), SqliteTaglineStore::files()});
         program->LoadMainWindow();
         program->state().run.signaturePath = dir.filePath("sig.sig");
         // As a few seconds after start-up: the texts are in memory.

@@ -3,7 +3,8 @@
 #include "Corpus.h"
 #include "NullUiPort.h"
 #include "shell/Program.h"
-#include "store/SqliteTaglineStore.h"
+#include "sqlite/Maintenance.h"
+#include "sqlite/SqliteTaglineStore.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -39,7 +40,7 @@ struct ProgramOnCorpus {
         // The copy's 100 MB would otherwise still be going to disk while the export's own sync waits.
         ::sync();
         program = std::make_unique<Program>(
-            Program::Dependencies{port, clock, random, dir.path(), SqliteTaglineStore::openStore});
+            Program::Dependencies{port, clock, random, dir.path(), SqliteTaglineStore::files()});
         port.onCloseMain = [this] { program->MainWindowClosing(); };
         program->LoadMainWindow();
         program->state().run.signaturePath = dir.filePath("sig.sig");
@@ -128,7 +129,7 @@ void Vacuum(benchmark::State& state) {
     fixture.program->MainWindowClosing();
     const double before = cpuMs(RUSAGE_SELF);
     for (auto _ : state)
-        benchmark::DoNotOptimize(SqliteTaglineStore::vacuum(fixture.path("tags.mdb")));
+        benchmark::DoNotOptimize(Maintenance::vacuum(fixture.path("tags.mdb")));
     state.counters["cpu_ms"] = (cpuMs(RUSAGE_SELF) - before) / static_cast<double>(state.iterations());
 }
 BENCHMARK(Vacuum)->Arg(1000000)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);

@@ -7,7 +7,7 @@
 #include "Corpus.h"
 #include "WindowDesk.h"
 #include "base/TextFile.h"
-#include "store/SqliteTaglineStore.h"
+#include "sqlite/SqliteTaglineStore.h"
 #include "store/TaglineStore.h"
 
 #include <QAbstractItemView>

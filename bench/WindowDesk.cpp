@@ -1,7 +1,7 @@
 #include "WindowDesk.h"
 
 #include "base/TextFile.h"
-#include "store/SqliteTaglineStore.h"
+#include "sqlite/SqliteTaglineStore.h"
 #include "store/TaglineStore.h"
 
 #include <QAbstractButton>
@@ -111,7 +111,7 @@ void warmStore(Program& program) {
 
 NoView::NoView(const QString& store, const QStringList& filters) : m_folder(store, filters) {
     m_program = std::make_unique<Program>(
-        Program::Dependencies{m_port, m_clock, m_random, m_folder.path(), SqliteTaglineStore::openStore});
+        Program::Dependencies{m_port, m_clock, m_random, m_folder.path(), SqliteTaglineStore::files()});
     m_program->LoadMainWindow();
     warmStore(*m_program);
 }
@@ -129,7 +129,7 @@ InWindow::InWindow(const QString& store, const QStringList& filters, bool realBo
         m_port = std::make_unique<AnsweringPort>(script);
     }
     m_program = std::make_unique<Program>(
-        Program::Dependencies{*m_port, m_clock, m_random, m_folder.path(), SqliteTaglineStore::openStore});
+        Program::Dependencies{*m_port, m_clock, m_random, m_folder.path(), SqliteTaglineStore::files()});
     m_port->setProgram(m_program.get());
     m_program->StartUp();
     m_view = m_port->mainView();

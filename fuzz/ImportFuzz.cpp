@@ -5,7 +5,7 @@
 #include "base/TextFile.h"
 #include "filters/FilterFile.h"
 #include "shell/Program.h"
-#include "store/SqliteTaglineStore.h"
+#include "sqlite/SqliteTaglineStore.h"
 
 #include <QFile>
 #include <set>
@@ -42,7 +42,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     ui.file = folder + "/in.txt";
     StillClock clock;
     NoChance random;
-    Program program({ui, clock, random, folder, SqliteTaglineStore::openStore});
+    Program program({ui, clock, random, folder, SqliteTaglineStore::files()});
     program.StartUp();
     program.importer().setYieldEvery(std::chrono::milliseconds(0));
     program.toolbarClicked("Import");

@@ -5,7 +5,7 @@
 #include "FuzzSupport.h"
 #include "filters/FilterFile.h"
 #include "shell/Program.h"
-#include "store/SqliteTaglineStore.h"
+#include "sqlite/SqliteTaglineStore.h"
 
 #include <QFile>
 #include <set>
@@ -45,7 +45,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     ScriptedPort ui;
     StillClock clock;
     NoChance random;
-    Program program({ui, clock, random, folder, SqliteTaglineStore::openStore});
+    Program program({ui, clock, random, folder, SqliteTaglineStore::files()});
     program.StartUp();
     program.toolbarClicked("Filter");
     std::set<QString> left;

@@ -4,7 +4,7 @@
 // shorter, the old text replaced again and again until it is gone.
 #include "FuzzSupport.h"
 #include "shell/Program.h"
-#include "store/SqliteTaglineStore.h"
+#include "sqlite/SqliteTaglineStore.h"
 
 #include <QFile>
 #include <algorithm>
@@ -57,7 +57,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     ui.inputs = {s, n};
     StillClock clock;
     NoChance random;
-    Program program({ui, clock, random, folder, SqliteTaglineStore::openStore});
+    Program program({ui, clock, random, folder, SqliteTaglineStore::files()});
     program.StartUp();
     program.toolbarClicked("Replace");
 

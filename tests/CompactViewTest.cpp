@@ -2,7 +2,7 @@
 #include "Fixture.h"
 #include "MainView.h"
 #include "QtUiPort.h"
-#include "store/SqliteTaglineStore.h"
+#include "sqlite/SqliteTaglineStore.h"
 
 #include <QAbstractButton>
 #include <QAction>
@@ -41,7 +41,7 @@ private slots:
         dir = new QTemporaryDir;
         SqliteTaglineStore::create(dir->filePath("tags.mdb"), {"first", "second", "third", "fourth", "fifth"});
         ui = new QtUiPort;
-        program = new Program({*ui, clock, random, dir->path(), SqliteTaglineStore::openStore});
+        program = new Program({*ui, clock, random, dir->path(), SqliteTaglineStore::files()});
         ui->setProgram(program);
         program->StartUp();
         QVERIFY(QTest::qWaitForWindowExposed(ui->mainView()));

@@ -1,6 +1,6 @@
 #include "FaultyVfs.h"
 #include "Fixture.h"
-#include "store/SqliteTaglineStore.h"
+#include "sqlite/SqliteTaglineStore.h"
 
 #include <sqlite3.h>
 

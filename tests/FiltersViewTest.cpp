@@ -1,7 +1,7 @@
 #include "Fixture.h"
 #include "ModalWaits.h"
 #include "QtUiPort.h"
-#include "store/SqliteTaglineStore.h"
+#include "sqlite/SqliteTaglineStore.h"
 
 #include <QAction>
 #include <QApplication>

@@ -1,7 +1,7 @@
 #include "FaultyVfs.h"
 #include "Fixture.h"
 #include "base/StoreError.h"
-#include "store/SqliteTaglineStore.h"
+#include "sqlite/SqliteTaglineStore.h"
 
 #include <QFile>
 

@@ -2,7 +2,7 @@
 #include "MainView.h"
 #include "ModalWaits.h"
 #include "QtUiPort.h"
-#include "store/SqliteTaglineStore.h"
+#include "sqlite/SqliteTaglineStore.h"
 
 #include <QApplication>
 #include <QDir>
@@ -36,7 +36,7 @@ private slots:
         dir = new QTemporaryDir;
         SqliteTaglineStore::create(path("tags.mdb"), {"first", "second", "third", "fourth", "fifth"});
         ui = new QtUiPort;
-        program = new Program({*ui, clock, random, dir->path(), SqliteTaglineStore::openStore});
+        program = new Program({*ui, clock, random, dir->path(), SqliteTaglineStore::files()});
         ui->setProgram(program);
         program->StartUp();
         QVERIFY(QTest::qWaitForWindowExposed(view()));

@@ -3,7 +3,7 @@
 #include "Look.h"
 #include "ModalWaits.h"
 #include "QtUiPort.h"
-#include "store/SqliteTaglineStore.h"
+#include "sqlite/SqliteTaglineStore.h"
 
 #include <QAccessible>
 #include <QAction>

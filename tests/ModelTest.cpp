@@ -1,6 +1,6 @@
 #include "base/StoreError.h"
+#include "sqlite/SqliteTaglineStore.h"
 #include "store/RecordSetModel.h"
-#include "store/SqliteTaglineStore.h"
 
 #include <QAbstractItemModelTester>
 #include <QSignalSpy>

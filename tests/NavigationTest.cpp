@@ -1,5 +1,5 @@
 #include "session/Navigation.h"
-#include "store/SqliteTaglineStore.h"
+#include "sqlite/SqliteTaglineStore.h"
 
 #include <QTemporaryDir>
 #include <gtest/gtest.h>

@@ -2,7 +2,7 @@
 #include "Fixture.h"
 #include "base/StoreError.h"
 #include "base/TextFile.h"
-#include "store/SqliteTaglineStore.h"
+#include "sqlite/SqliteTaglineStore.h"
 
 #include <QFile>
 #include <sqlite3.h>

@@ -1,5 +1,5 @@
 #include "Fixture.h"
-#include "store/SqliteTaglineStore.h"
+#include "sqlite/SqliteTaglineStore.h"
 
 #include <sqlite3.h>
 

@@ -1,6 +1,6 @@
 #include "Fixture.h"
 #include "base/StoreError.h"
-#include "store/SqliteTaglineStore.h"
+#include "sqlite/SqliteTaglineStore.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,5 +1,5 @@
 #include "base/StoreError.h"
-#include "store/SqliteTaglineStore.h"
+#include "sqlite/SqliteTaglineStore.h"
 
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
@@ -74,6 +74,19 @@ TEST_F(StoreBulkTest, GroupedWritesBecomeDurableAtACommitAndAreUndoneWithoutOne)
         EXPECT_TRUE(group.commitIfDue());
     }
     EXPECT_TRUE(onDisk().contains("due at once"));
+}
+
+// The main window may close (and its store with it) while a bulk command yields inside its group.
+TEST_F(StoreBulkTest, AGroupOutlivesItsStore) {
+    auto s = make({"a"});
+    {
+        Transaction group(*s, std::chrono::hours(1));
+        add(*s, "uncommitted");
+        s.reset();
+        group.commit();
+        EXPECT_FALSE(group.commitIfDue());
+    }
+    EXPECT_EQ(onDisk(), QStringList({"a"})) << "closing the store rolled the group back";
 }
 
 TEST_F(StoreBulkTest, ManyDeletionsKeepEveryPositionRight) {

@@ -1,6 +1,6 @@
 #include "FaultyVfs.h"
 #include "base/StoreError.h"
-#include "store/SqliteTaglineStore.h"
+#include "sqlite/SqliteTaglineStore.h"
 
 #include <QFileInfo>
 #include <QTemporaryDir>
@@ -335,17 +335,6 @@ TEST_F(StoreTest, ARefreshAfterAnExportOrAFindShowsAnotherCopysChange) {
         mine->Refresh();
         EXPECT_EQ(texts(*mine), QStringList({"a", "added by the other copy"}));
     }
-}
-
-TEST_F(StoreTest, CompactDatabaseWritesAWorkingCopy) {
-    { make({"a", "b"}); }
-    const QString copy = dir.filePath("TAGSNEW.MDB");
-    SqliteTaglineStore::CompactDatabase(file(), copy, QString());
-    auto s = SqliteTaglineStore::open(copy);
-    s->Refresh();
-    EXPECT_EQ(texts(*s), QStringList({"a", "b"}));
-    EXPECT_NE(errorOf([&] { SqliteTaglineStore::CompactDatabase(file(), copy, QString()); }), 0)
-        << "an existing destination is not overwritten";
 }
 
 TEST_F(StoreTest, TheFileUsesTheRollbackJournal) {

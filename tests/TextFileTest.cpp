@@ -1,6 +1,6 @@
 #include "base/TextFile.h"
+#include "sqlite/SqliteTaglineStore.h"
 #include "store/Pattern.h"
-#include "store/SqliteTaglineStore.h"
 
 #include <QDir>
 #include <QFile>

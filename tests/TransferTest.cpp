@@ -1,5 +1,5 @@
 #include "Fixture.h"
-#include "store/SqliteTaglineStore.h"
+#include "sqlite/SqliteTaglineStore.h"
 
 #include <QDir>
 #include <QFile>
@@ -118,7 +118,7 @@ protected:
 
     std::unique_ptr<Program> programWith(FakeUiPort& port, Clock& clock) {
         auto p = std::make_unique<Program>(
-            Program::Dependencies{port, clock, random, dir.path(), SqliteTaglineStore::openStore});
+            Program::Dependencies{port, clock, random, dir.path(), SqliteTaglineStore::files()});
         port.onCloseMain = [raw = p.get()] { raw->MainWindowClosing(); };
         return p;
     }

@@ -6,7 +6,7 @@
 #include "MainView.h"
 #include "ModalWaits.h"
 #include "QtUiPort.h"
-#include "store/SqliteTaglineStore.h"
+#include "sqlite/SqliteTaglineStore.h"
 
 #include <QFile>
 #include <QFileDialog>
@@ -83,7 +83,7 @@ Outcome runWithoutWindow(const Script& script) {
     FakeUiPort ui;
     FixedClock clock;
     ScriptedRandom random;
-    Program program({ui, clock, random, dir.path(), SqliteTaglineStore::openStore});
+    Program program({ui, clock, random, dir.path(), SqliteTaglineStore::files()});
     ui.onCloseMain = [&] { program.MainWindowClosing(); };
     program.StartUp();
     program.toolbarClicked("Static");
@@ -162,7 +162,7 @@ struct RealWindow {
     QtUiPort ui;
     FixedClock clock;
     ScriptedRandom random;
-    Program program{{ui, clock, random, dir.path(), SqliteTaglineStore::openStore}};
+    Program program{{ui, clock, random, dir.path(), SqliteTaglineStore::files()}};
     MainView* view = nullptr;
 };
 

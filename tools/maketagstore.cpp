@@ -1,6 +1,6 @@
 #include "base/StoreError.h"
 #include "base/TextFile.h"
-#include "store/SqliteTaglineStore.h"
+#include "sqlite/SqliteTaglineStore.h"
 
 #include <QCoreApplication>
 #include <QSet>

@@ -143,42 +143,6 @@ void Purge::FilterTaglines() {
     m_ui.messageBox(m_closingMessage, MsgStyle::Ok, ProgramName);
 }
 
-// The run's deletions are grouped as a Transaction groups them, across filters: about 100 ms of
-// work share one commit, so a crash loses at most those and never half a deletion, and a purge costs
-// few disk commits. Unlike a Transaction it outlives the store: closing the main window while the
-// run yields closes the store, which rolls back what was not committed.
-class Purge::Group {
-public:
-    explicit Group(Purge& purge) : m_purge(purge) {
-        m_purge.m_store->beginGroup();
-        m_since = Clock::now();
-    }
-    ~Group() {
-        if (m_purge.m_store)
-            m_purge.m_store->endGroup();
-    }
-    Group(const Group&) = delete;
-    Group& operator=(const Group&) = delete;
-
-    void commit() {
-        if (m_purge.m_store)
-            m_purge.m_store->commitGroup();
-        m_purge.m_committed = m_purge.m_filteredOut;
-        m_since = Clock::now();
-    }
-    bool commitIfDue() {
-        if (Clock::now() - m_since < m_purge.m_yieldEvery)
-            return false;
-        commit();
-        return true;
-    }
-
-private:
-    using Clock = std::chrono::steady_clock;
-    Purge& m_purge;
-    Clock::time_point m_since;
-};
-
 void Purge::storeClosing() {
     m_store = nullptr;
 }
@@ -205,7 +169,10 @@ void Purge::run() {
     yieldNow();
 
     {
-        Group group(*this);
+        // About 100 ms of deletions, across filters, share one commit: a crash loses at most those and
+        // never half a deletion. Closing the main window while the run yields closes the store, which
+        // rolls back what was not committed.
+        Transaction group(store, m_yieldEvery);
         for (const QString& filter : FilterFile::purgeFilters(file.lines)) {
             if (m_cancel)
                 break;
@@ -214,10 +181,12 @@ void Purge::run() {
             deleteMatches(store, criterion(current), group);
             store.setRecordSource(WholeStore);
             store.Refresh();
-            group.commitIfDue();
+            if (group.commitIfDue())
+                m_committed = m_filteredOut;
             yieldNow();
         }
         group.commit();
+        m_committed = m_filteredOut;
     }
 
     store.setRecordSource(WholeStore);
@@ -232,7 +201,7 @@ void Purge::run() {
     m_session.TotalRecords();
 }
 
-QString Purge::narrow(TaglineStore& store, const QString& filter, Group& group) {
+QString Purge::narrow(TaglineStore& store, const QString& filter, Transaction& group) {
     store.setRecordSource(searchQuery(criterion(filter)));
     try {
         store.Refresh();
@@ -242,6 +211,7 @@ QString Purge::narrow(TaglineStore& store, const QString& filter, Group& group) 
             throw;
     }
     group.commit(); // no message box holds the store's lock
+    m_committed = m_filteredOut;
     m_ui.messageBox(BadFilter + QStringLiteral("\n \nFilter containing illegal character:  ") + filter, MsgStyle::Stop,
                     BadFilterTitle);
     store.setRecordSource(searchQuery(criterion(StandIn)));
@@ -268,7 +238,7 @@ bool Purge::findFirst(TaglineStore& store, const QString& criterion, const Patte
     return !store.NoMatch();
 }
 
-void Purge::deleteMatches(TaglineStore& store, const QString& criterion, Group& group) {
+void Purge::deleteMatches(TaglineStore& store, const QString& criterion, Transaction& group) {
     const Pattern pattern(parseCriterion(criterion));
     while (findFirst(store, criterion, pattern)) {
         store.Delete();
@@ -282,7 +252,8 @@ void Purge::deleteMatches(TaglineStore& store, const QString& criterion, Group& 
             if (m_cancel)
                 return;
         }
-        group.commitIfDue();
+        if (group.commitIfDue())
+            m_committed = m_filteredOut;
     }
 }
 

@@ -39,11 +39,10 @@ public:
     void storeClosing() override;
 
 private:
-    class Group;
     void run();
     // Narrows the store to the filter's matches; a filter the parser refuses is told and stood in for.
-    QString narrow(TaglineStore& store, const QString& filter, Group& group);
-    void deleteMatches(TaglineStore& store, const QString& criterion, Group& group);
+    QString narrow(TaglineStore& store, const QString& filter, Transaction& group);
+    void deleteMatches(TaglineStore& store, const QString& criterion, Transaction& group);
     bool findFirst(TaglineStore& store, const QString& criterion, const Pattern& pattern);
     void yieldNow();
     void openProgressWindow();

@@ -12,7 +12,7 @@ constexpr int HelpContents = 3;
 
 Program::Program(Dependencies d)
     : m_ui(d.ui), m_clock(d.clock), m_random(d.random), m_appFolder(std::move(d.appFolder)),
-      m_settings(m_state, m_appFolder), m_session(m_state, m_ui, std::move(d.openStore)),
+      m_settings(m_state, m_appFolder), m_session(m_state, m_ui, std::move(d.storeFiles.open)),
       m_writer(m_state, m_ui, m_clock, m_session), m_modes(m_state, m_ui, m_random, m_session, m_writer),
       m_timer(m_state, m_ui, m_session, m_modes, m_writer), m_editing(m_state, m_ui, m_session, m_modes),
       m_search(m_state, m_ui, m_session, m_modes, m_editing),
@@ -25,7 +25,8 @@ Program::Program(Dependencies d)
                         m_ui.closeWindow(Window::Main);
                         m_mainComesBack = false;
                     },
-                    [this] { LoadMainWindow(); }, [this] { m_ui.showWindow(Window::Main); }}),
+                    [this] { LoadMainWindow(); }, [this] { m_ui.showWindow(Window::Main); }},
+                   std::move(d.storeFiles.compact)),
       m_importer(m_state, m_ui, m_session, m_appFolder),
       m_filters(m_state, m_ui, m_appFolder, [this] { m_modes.RememberStatic(); }),
       m_purge(m_state, m_ui, m_appFolder, m_session, m_modes), m_commands(makeCommandTable()) {}

@@ -28,13 +28,12 @@
 // events here and render `state()` afterwards; nothing here knows a widget.
 class Program {
 public:
-    using StoreOpener = StoreSession::StoreOpener;
     struct Dependencies {
         UiPort& ui;
         Clock& clock;
         RandomSource& random;
         QString appFolder;
-        StoreOpener openStore;
+        StoreFiles storeFiles;
     };
 
     explicit Program(Dependencies dependencies);

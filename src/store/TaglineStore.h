@@ -4,6 +4,7 @@
 #include <chrono>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <string_view>
 
 using RecordId = std::int64_t;
@@ -97,20 +98,27 @@ public:
 // the lock and a crash loses at most that much. Call commit() before any message box or dialog and
 // at the end. Scopes may nest; the inner ones join the outer one's group. Writes outside any scope
 // are durable one by one.
-class Transaction {
+class Transaction : private StoreObserver {
 public:
     static constexpr std::chrono::milliseconds Every{100};
 
     explicit Transaction(TaglineStore& store, std::chrono::milliseconds every = Every)
-        : m_store(store), m_every(every), m_since(std::chrono::steady_clock::now()) {
-        m_store.beginGroup();
+        : m_store(&store), m_every(every), m_since(std::chrono::steady_clock::now()) {
+        m_store->addObserver(this);
+        m_store->beginGroup();
     }
-    ~Transaction() { m_store.endGroup(); }
+    ~Transaction() override {
+        if (!m_store)
+            return;
+        m_store->endGroup();
+        m_store->removeObserver(this);
+    }
     Transaction(const Transaction&) = delete;
     Transaction& operator=(const Transaction&) = delete;
 
     void commit() {
-        m_store.commitGroup();
+        if (m_store)
+            m_store->commitGroup();
         m_since = std::chrono::steady_clock::now();
     }
     // Cheap enough to call for every row.
@@ -122,7 +130,24 @@ public:
     }
 
 private:
-    TaglineStore& m_store;
+    // The main window closed while the work yielded: the store rolled back what was not committed,
+    // and there is nothing left to end.
+    void storeClosing() override { m_store = nullptr; }
+
+    TaglineStore* m_store;
     std::chrono::milliseconds m_every;
     std::chrono::steady_clock::time_point m_since;
+};
+
+// A store file's size in bytes before and after a compaction.
+struct CompactedSizes {
+    qint64 before = 0;
+    qint64 after = 0;
+};
+
+// How the program opens its store file and compacts it (while no connection of ours has it open),
+// given to it at start: the logic never names the engine.
+struct StoreFiles {
+    std::function<std::unique_ptr<TaglineStore>(const QString& path)> open;
+    std::function<CompactedSizes(const QString& path)> compact;
 };

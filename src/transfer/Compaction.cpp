@@ -7,7 +7,6 @@
 #include "base/StoreError.h"
 #include "base/UiPort.h"
 #include "session/StoreSession.h"
-#include "store/SqliteTaglineStore.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -41,9 +40,9 @@ QString hoursMinutesSeconds(qint64 seconds) {
 } // namespace
 
 Compaction::Compaction(MainState& state, UiPort& ui, Clock& clock, StoreSession& session, Settings& settings,
-                       const AppFolder& appFolder, MainWindow mainWindow)
+                       const AppFolder& appFolder, MainWindow mainWindow, Compactor compact)
     : m_state(state), m_ui(ui), m_clock(clock), m_session(session), m_settings(settings), m_appFolder(appFolder),
-      m_mainWindow(std::move(mainWindow)) {}
+      m_mainWindow(std::move(mainWindow)), m_compact(std::move(compact)) {}
 
 void Compaction::CompactTaglines() {
     m_session.TotalRecords();
@@ -99,7 +98,7 @@ QString Compaction::compactStoreFile() {
     m_window.lblOriginal = QStringLiteral("Original Tagline Database Size:   ") + bytes(store.size());
     if (QFile::exists(StrayCopy))
         QFile::remove(StrayCopy);
-    const SqliteTaglineStore::VacuumSizes sizes = SqliteTaglineStore::vacuum(StoreFile);
+    const CompactedSizes sizes = m_compact(StoreFile);
     m_window.lblTime = QStringLiteral("Finished Compacting Tagline Database.");
     // The size the compaction started from, which another program may have changed since the label was set.
     m_window.lblOriginal = QStringLiteral("Original Tagline Database Size:   ") + bytes(sizes.before);

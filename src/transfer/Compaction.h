@@ -1,5 +1,7 @@
 #pragma once
 
+#include "store/TaglineStore.h"
+
 #include <QString>
 #include <functional>
 
@@ -30,8 +32,10 @@ public:
         std::function<void()> show;
     };
 
+    using Compactor = std::function<CompactedSizes(const QString& path)>;
+
     Compaction(MainState& state, UiPort& ui, Clock& clock, StoreSession& session, Settings& settings,
-               const AppFolder& appFolder, MainWindow mainWindow);
+               const AppFolder& appFolder, MainWindow mainWindow, Compactor compact);
 
     void CompactTaglines();
     // The loading of frmCompact, which is the compaction itself; the main window is back when it returns.
@@ -49,5 +53,6 @@ private:
     Settings& m_settings;
     const AppFolder& m_appFolder;
     MainWindow m_mainWindow;
+    Compactor m_compact;
     CompactWindowState m_window;
 };

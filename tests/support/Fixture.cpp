@@ -1,7 +1,7 @@
 #include "Fixture.h"
 
 #include "base/TextFile.h"
-#include "store/SqliteTaglineStore.h"
+#include "sqlite/SqliteTaglineStore.h"
 
 #include <QDir>
 #include <QFile>
@@ -22,7 +22,7 @@ void ProgramFixture::TearDown() {
 
 std::unique_ptr<Program> ProgramFixture::newProgram(FakeUiPort& port) {
     return std::make_unique<Program>(
-        Program::Dependencies{port, clock, random, dir.path(), SqliteTaglineStore::openStore});
+        Program::Dependencies{port, clock, random, dir.path(), SqliteTaglineStore::files()});
 }
 
 void ProgramFixture::makeStore(const QStringList& taglines) {

@@ -1,36 +1,29 @@
 // SqliteTaglineStore: writes, groups and edits.
-#include "SqliteTaglineStoreParts.h"
+#include "SqliteTaglineStore.h"
 
-#include "RecordSource.h"
+#include "Schema.h"
 #include "base/TextFile.h"
+#include "store/Pattern.h"
 
-#include <QFile>
-#include <QFileInfo>
-#include <algorithm>
-#include <array>
-#include <limits>
-#include <system_error>
-#include <unordered_set>
-
-using namespace store_detail;
+#include <sqlite3.h>
 
 // ---- Writes
 
 void SqliteTaglineStore::beginWrite() {
     if (m_groupDepth > 0 && m_groupOpen)
         return;
-    if (sqlite3_exec(m_db, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr) != SQLITE_OK)
-        throw writeError();
+    if (!m_connection.exec("BEGIN IMMEDIATE"))
+        throw m_connection.writeError();
     m_groupOpen = m_groupDepth > 0;
 }
 
 void SqliteTaglineStore::endWrite() {
     if (m_groupDepth > 0)
         return;
-    if (sqlite3_exec(m_db, "COMMIT", nullptr, nullptr, nullptr) != SQLITE_OK) {
+    if (!m_connection.exec("COMMIT")) {
         // A commit that fails leaves the transaction open; end it, so the next action starts clean.
-        const StoreError error = writeError();
-        sqlite3_exec(m_db, "ROLLBACK", nullptr, nullptr, nullptr);
+        const StoreError error = m_connection.writeError();
+        m_connection.exec("ROLLBACK");
         throw error;
     }
 }
@@ -39,8 +32,8 @@ void SqliteTaglineStore::endWrite() {
 // writes, unless the engine has rolled its transaction back.
 void SqliteTaglineStore::abortWrite() noexcept {
     if (m_groupDepth == 0)
-        sqlite3_exec(m_db, "ROLLBACK", nullptr, nullptr, nullptr);
-    else if (m_groupOpen && sqlite3_get_autocommit(m_db))
+        m_connection.exec("ROLLBACK");
+    else if (m_groupOpen && sqlite3_get_autocommit(m_connection.handle()))
         rollBackGroup();
 }
 
@@ -52,8 +45,8 @@ void SqliteTaglineStore::beginGroup() {
 void SqliteTaglineStore::commitGroup() {
     if (!m_groupOpen)
         return;
-    if (sqlite3_exec(m_db, "COMMIT", nullptr, nullptr, nullptr) != SQLITE_OK) {
-        const StoreError error = writeError();
+    if (!m_connection.exec("COMMIT")) {
+        const StoreError error = m_connection.writeError();
         rollBackGroup();
         throw error;
     }
@@ -73,13 +66,13 @@ void SqliteTaglineStore::endGroup() noexcept {
 // The group's uncommitted writes are undone in the file and in the record set; the copy in memory and
 // the texts read are taken from the file again when next needed.
 void SqliteTaglineStore::rollBackGroup() noexcept {
-    if (!sqlite3_get_autocommit(m_db))
-        sqlite3_exec(m_db, "ROLLBACK", nullptr, nullptr, nullptr);
+    if (!sqlite3_get_autocommit(m_connection.handle()))
+        m_connection.exec("ROLLBACK");
     m_groupOpen = false;
     Journal journal = std::move(m_journal);
     m_journal = {};
-    m_copy = Copy();
-    m_texts.clear();
+    m_copy.forget();
+    m_shown.clear();
     m_setExact = false;
     if (journal.added.empty() && journal.erased.empty())
         return;
@@ -101,25 +94,25 @@ RecordId SqliteTaglineStore::storeText(RecordId existing, const QString& given, 
     const QString text = TextFile::storable(given);
     if (text.isEmpty())
         throw StoreError(ErrorNo::Cancelled, QStringLiteral("a tagline cannot be empty"));
-    joinLoader(true);
+    m_copy.joinLoader(true);
     const std::string folded = foldText(text);
-    const sqlite3_int64 key = keyOfFolded(folded);
+    const sqlite3_int64 key = Schema::keyOfFolded(folded);
     const QByteArray utf8 = TextFile::toUtf8(text);
     const QByteArray was = expected.toUtf8();
     beginWrite();
     RecordId id = existing;
     try {
         {
-            auto use = m_selectByKey->use();
+            auto use = m_selectByKey.use();
             sqlite3_bind_int64(use.s, 1, key);
             int rc;
             while ((rc = sqlite3_step(use.s)) == SQLITE_ROW)
                 if (sqlite3_column_int64(use.s, 0) != existing && foldUtf8(columnText(use.s, 1)) == folded)
                     throw StoreError(ErrorNo::Duplicate);
             if (rc != SQLITE_DONE)
-                throw writeError();
+                throw m_connection.writeError();
         }
-        const Statement& write = existing ? *m_update : *m_insert;
+        const Statement& write = existing ? m_update : m_insert;
         auto use = write.use();
         sqlite3_bind_text(use.s, 1, utf8.constData(), static_cast<int>(utf8.size()), SQLITE_STATIC);
         sqlite3_bind_int64(use.s, 2, key);
@@ -129,19 +122,18 @@ RecordId SqliteTaglineStore::storeText(RecordId existing, const QString& given, 
                 sqlite3_bind_text(use.s, 4, was.constData(), static_cast<int>(was.size()), SQLITE_STATIC);
         }
         if (sqlite3_step(use.s) != SQLITE_DONE)
-            throw writeError();
-        if (existing && sqlite3_changes(m_db) == 0)
+            throw m_connection.writeError();
+        if (existing && sqlite3_changes(m_connection.handle()) == 0)
             throw StoreError(ErrorNo::AlreadyDeleted, Gone);
         if (!existing)
-            id = sqlite3_last_insert_rowid(m_db);
+            id = sqlite3_last_insert_rowid(m_connection.handle());
     } catch (...) {
         abortWrite();
         throw;
     }
     endWrite();
     m_copy.put(id, std::string_view(utf8.constData(), static_cast<size_t>(utf8.size())));
-    if (const auto shown = m_texts.find(id); shown != m_texts.end())
-        shown->second = text;
+    m_shown.update(id, text);
     m_lastModified = id;
     return id;
 }

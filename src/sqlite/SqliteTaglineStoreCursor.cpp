@@ -1,18 +1,11 @@
 // SqliteTaglineStore: the current record and the moves.
-#include "SqliteTaglineStoreParts.h"
+#include "SqliteTaglineStore.h"
 
-#include "RecordSource.h"
 #include "base/TextFile.h"
+#include "store/Pattern.h"
+#include "store/RecordSource.h"
 
-#include <QFile>
-#include <QFileInfo>
-#include <algorithm>
-#include <array>
-#include <limits>
-#include <system_error>
-#include <unordered_set>
-
-using namespace store_detail;
+#include <sqlite3.h>
 
 // ---- Moves and the rest
 
@@ -131,20 +124,20 @@ void SqliteTaglineStore::Delete() {
         throw StoreError(ErrorNo::AlreadyDeleted);
     if (m_pending || m_cursor != Cursor::On)
         throw StoreError(ErrorNo::NoCurrentRecord);
-    joinLoader(true);
+    m_copy.joinLoader(true);
     const auto position = static_cast<size_t>(m_pos);
     const RecordId id = m_set.at(position);
-    const auto shown = m_texts.find(id);
-    const QByteArray was = shown != m_texts.end() && shown->second ? shown->second->toUtf8() : QByteArray();
+    const std::optional<QString>* shown = m_shown.known(id);
+    const QByteArray was = shown && *shown ? (*shown)->toUtf8() : QByteArray();
     beginWrite();
     try {
-        auto use = m_delete->use();
+        auto use = m_delete.use();
         sqlite3_bind_int64(use.s, 1, id);
         if (!was.isNull())
             sqlite3_bind_text(use.s, 2, was.constData(), static_cast<int>(was.size()), SQLITE_STATIC);
         if (sqlite3_step(use.s) != SQLITE_DONE)
-            throw writeError();
-        if (sqlite3_changes(m_db) == 0)
+            throw m_connection.writeError();
+        if (sqlite3_changes(m_connection.handle()) == 0)
             throw StoreError(ErrorNo::AlreadyDeleted, Gone);
     } catch (...) {
         abortWrite();
@@ -152,7 +145,7 @@ void SqliteTaglineStore::Delete() {
     }
     endWrite();
     m_copy.remove(id);
-    m_texts.erase(id);
+    m_shown.erase(id);
     if (m_groupDepth > 0)
         m_journal.erased.push_back(id);
     const auto row = static_cast<long long>(position);
@@ -170,23 +163,7 @@ void SqliteTaglineStore::FindFirst(const QString& criterion) {
     busy();
     commitEdit();
     syncCopy(true);
-    // The set and the copy are both in ascending id order, so one walk pairs them.
-    std::vector<char> folded;
-    size_t index = 0;
-    size_t row = 0;
-    std::optional<size_t> found;
-    const auto& ids = m_copy.ids;
-    m_set.forEachFrom(0, [&](RecordId id) {
-        while (index < ids.size() && ids[index] < id)
-            ++index;
-        if (index < ids.size() && ids[index] == id && m_copy.lengths[index] != Copy::Dead &&
-            storedMatches(pattern, m_copy.at(index), folded)) {
-            found = row;
-            return false;
-        }
-        ++row;
-        return true;
-    });
+    const std::optional<size_t> found = m_copy.firstMatch(m_set, pattern);
     m_noMatch = !found;
     if (found) {
         m_cursor = Cursor::On;
@@ -200,7 +177,7 @@ QString SqliteTaglineStore::Tagline() const {
         return m_fieldEdited ? m_field : QString();
     if (m_cursor != Cursor::On)
         throw StoreError(ErrorNo::NoCurrentRecord);
-    const std::optional<QString>& text = cachedText(static_cast<size_t>(m_pos));
+    const std::optional<QString>& text = m_shown.at(m_set, static_cast<size_t>(m_pos));
     if (!text)
         throw StoreError(ErrorNo::AlreadyDeleted, Gone);
     return *text;
@@ -216,7 +193,8 @@ QString SqliteTaglineStore::fieldText() const {
 
 void SqliteTaglineStore::setFieldText(const QString& text) {
     if (!m_fieldEdited)
-        m_fieldBase = m_pending || m_cursor != Cursor::On ? QString() : shownText(static_cast<size_t>(m_pos));
+        m_fieldBase =
+            m_pending || m_cursor != Cursor::On ? QString() : m_shown.readAlone(m_set, static_cast<size_t>(m_pos));
     m_field = TextFile::oneLine(text);
     m_fieldEdited = true;
     m_editRefused = false;
@@ -224,12 +202,13 @@ void SqliteTaglineStore::setFieldText(const QString& text) {
 
 bool SqliteTaglineStore::storeIsEmpty() const {
     sqlite3_stmt* any = nullptr;
-    if (sqlite3_prepare_v2(m_db, "SELECT EXISTS(SELECT 1 FROM Taglines)", -1, &any, nullptr) != SQLITE_OK)
-        fail(ErrorNo::EngineFailure);
+    if (sqlite3_prepare_v2(m_connection.handle(), "SELECT EXISTS(SELECT 1 FROM Taglines)", -1, &any, nullptr) !=
+        SQLITE_OK)
+        m_connection.fail(ErrorNo::EngineFailure);
     const int rc = sqlite3_step(any);
     const bool empty = rc == SQLITE_ROW && sqlite3_column_int(any, 0) == 0;
     sqlite3_finalize(any);
     if (rc != SQLITE_ROW)
-        fail(ErrorNo::EngineFailure);
+        m_connection.fail(ErrorNo::EngineFailure);
     return empty;
 }

@@ -1,24 +1,71 @@
-// SqliteTaglineStore: the copy of every id and text in memory, and its loader threads.
-#include "SqliteTaglineStoreParts.h"
+#include "TextCopy.h"
 
-#include "RecordSource.h"
-#include "base/TextFile.h"
+#include "Connection.h"
+#include "store/Pattern.h"
 
 #include <QFile>
-#include <QFileInfo>
 #include <algorithm>
 #include <array>
+#include <atomic>
+#include <cstring>
+#include <future>
 #include <limits>
+#include <sqlite3.h>
 #include <system_error>
-#include <unordered_set>
 
-using namespace store_detail;
+namespace {
 
-// ---- The copy of the texts
+// Whether a text as stored matches, folded into `buffer` first. The copy keeps the texts as stored,
+// for the export; folding on the way costs a search less than a second copy would cost memory.
+// ASCII, the common case, is folded eight bytes at a time; any other text a character at a time.
+bool storedMatches(const Pattern& pattern, std::string_view utf8, std::vector<char>& buffer) {
+    if (buffer.size() < utf8.size() + 8)
+        buffer.resize(utf8.size() + 8);
+    constexpr std::uint64_t High = 0x8080808080808080ull;
+    constexpr std::uint64_t Low7 = 0x7f7f7f7f7f7f7f7full;
+    const char* from = utf8.data();
+    char* to = buffer.data();
+    std::uint64_t high = 0;
+    size_t i = 0;
+    for (; i + 8 <= utf8.size(); i += 8) {
+        std::uint64_t word;
+        std::memcpy(&word, from + i, 8);
+        high |= word;
+        // Per byte: the high bit of atLeastA is set from 'A' on, that of pastZ from '[' on.
+        const std::uint64_t seven = word & Low7;
+        const std::uint64_t atLeastA = seven + 0x3f3f3f3f3f3f3f3full;
+        const std::uint64_t pastZ = seven + 0x2525252525252525ull;
+        word |= (atLeastA & ~pastZ & ~word & High) >> 2;
+        std::memcpy(to + i, &word, 8);
+    }
+    for (; i < utf8.size(); ++i) {
+        const auto c = static_cast<unsigned char>(from[i]);
+        high |= c;
+        to[i] = static_cast<char>(c + ((static_cast<unsigned char>(c - 'A') < 26) ? 32 : 0));
+    }
+    if (high & High)
+        return pattern.matches(foldUtf8(utf8));
+    return pattern.matches(std::string_view(to, utf8.size()));
+}
+
+} // namespace
+
+// Reads every text on threads of its own while the program starts.
+struct TextCopy::Loader {
+    std::atomic<bool> stop{false};
+    std::future<Copy> later;  // the upper half of the ids, taken in by result's thread
+    std::future<Copy> result; // the whole copy; destroyed first, as its thread uses later
+};
+
+TextCopy::TextCopy(Connection& connection) : m_connection(connection) {}
+
+TextCopy::~TextCopy() {
+    stopLoading();
+}
 
 // Room for every row and text up front, counted inside the reader's transaction: growing 70 MB by
 // doubling costs more than reading it. Both figures are bounded by the file, not by any id.
-void SqliteTaglineStore::Copy::reserveFor(sqlite3* db, bool withText) {
+void TextCopy::Copy::reserveFor(sqlite3* db, bool withText) {
     sqlite3_stmt* size = nullptr;
     if (sqlite3_prepare_v2(
             db,
@@ -37,7 +84,7 @@ void SqliteTaglineStore::Copy::reserveFor(sqlite3* db, bool withText) {
     sqlite3_finalize(size);
 }
 
-void SqliteTaglineStore::Copy::append(RecordId id, std::string_view utf8) {
+void TextCopy::Copy::append(RecordId id, std::string_view utf8) {
     ids.push_back(id);
     offsets.push_back(text.size());
     lengths.push_back(static_cast<std::uint32_t>(utf8.size()));
@@ -45,7 +92,7 @@ void SqliteTaglineStore::Copy::append(RecordId id, std::string_view utf8) {
 }
 
 // The ids of later all follow ours.
-void SqliteTaglineStore::Copy::appendAll(Copy&& later) {
+void TextCopy::Copy::appendAll(Copy&& later) {
     const std::uint64_t base = text.size();
     ids.insert(ids.end(), later.ids.begin(), later.ids.end());
     lengths.insert(lengths.end(), later.lengths.begin(), later.lengths.end());
@@ -55,7 +102,7 @@ void SqliteTaglineStore::Copy::appendAll(Copy&& later) {
 }
 
 // After our own write of a record.
-void SqliteTaglineStore::Copy::put(RecordId id, std::string_view utf8) {
+void TextCopy::Copy::put(RecordId id, std::string_view utf8) {
     if (!loaded)
         return;
     const auto at = std::lower_bound(ids.begin(), ids.end(), id);
@@ -83,7 +130,7 @@ void SqliteTaglineStore::Copy::put(RecordId id, std::string_view utf8) {
     squeezeIfWasteful();
 }
 
-void SqliteTaglineStore::Copy::remove(RecordId id) {
+void TextCopy::Copy::remove(RecordId id) {
     if (!loaded)
         return;
     const auto at = std::lower_bound(ids.begin(), ids.end(), id);
@@ -99,7 +146,7 @@ void SqliteTaglineStore::Copy::remove(RecordId id) {
 
 // Dead entries and old texts cost a copy of the live ones to squeeze out, so that is done once they
 // are a fair share of the whole: the copy stays within an eighth of its live size, whatever the edits.
-void SqliteTaglineStore::Copy::squeezeIfWasteful() {
+void TextCopy::Copy::squeezeIfWasteful() {
     const size_t live = text.size() - garbage;
     if (dead <= ids.size() / 8 && garbage <= live / 8 + 4096)
         return;
@@ -146,7 +193,7 @@ struct LoaderPart {
     bool open(const QByteArray& name, const char* vfs, sqlite3_int64 from, sqlite3_int64 to) {
         if (sqlite3_open_v2(name.constData(), &db, SQLITE_OPEN_READONLY | SQLITE_OPEN_NOMUTEX, vfs) != SQLITE_OK)
             return false;
-        waitForLock(db, g_lockWaitMs);
+        waitForLock(db, Connection::lockWait());
         if (sqlite3_prepare_v2(db, "SELECT id, Tagline FROM Taglines WHERE id >= ?1 AND id < ?2 ORDER BY id", -1, &rows,
                                nullptr) != SQLITE_OK ||
             sqlite3_exec(db, "BEGIN", nullptr, nullptr, nullptr) != SQLITE_OK)
@@ -160,7 +207,7 @@ struct LoaderPart {
 
 } // namespace
 
-void SqliteTaglineStore::startLoader(const char* vfs) {
+void TextCopy::startLoading(const char* vfs) {
     // The ids are split in two at the middle of their range, each half read on a thread
     // and a connection of its own: on two cores the copy is ready in about half the time. Where
     // the split falls changes only how evenly the work is shared.
@@ -169,8 +216,8 @@ void SqliteTaglineStore::startLoader(const char* vfs) {
     try {
         // Our connection's count of other connections' commits, taken before the parts' snapshots:
         // a commit after it shows as a change, and the loaded copy is not used.
-        version = dataVersion();
-        Statement range(m_db, "SELECT (min(id) + max(id)) / 2 FROM Taglines");
+        version = m_connection.dataVersion();
+        Statement range(m_connection.handle(), "SELECT (min(id) + max(id)) / 2 FROM Taglines");
         auto use = range.use();
         if (sqlite3_step(use.s) != SQLITE_ROW)
             return; // the first search loads the texts itself
@@ -178,7 +225,7 @@ void SqliteTaglineStore::startLoader(const char* vfs) {
     } catch (const StoreError&) {
         return;
     }
-    const QByteArray name = QFile::encodeName(m_path);
+    const QByteArray name = QFile::encodeName(m_connection.path());
     std::array<LoaderPart, 2> parts;
     if (!parts[0].open(name, vfs, std::numeric_limits<sqlite3_int64>::min(), middle) ||
         !parts[1].open(name, vfs, middle, std::numeric_limits<sqlite3_int64>::max())) {
@@ -226,44 +273,44 @@ void SqliteTaglineStore::startLoader(const char* vfs) {
     m_loader = std::move(loader);
 }
 
-// Takes the loader's copy when it is ready (or, with wait, once it is), if no other connection
-// has committed since its snapshot; our own writes all come after this.
-void SqliteTaglineStore::joinLoader(bool wait) {
+void TextCopy::stopLoading() {
+    if (m_loader) {
+        m_loader->stop = true;
+        m_loader.reset();
+    }
+}
+
+void TextCopy::joinLoader(bool wait) {
     if (!m_loader || (!wait && m_loader->result.wait_for(std::chrono::seconds(0)) != std::future_status::ready))
         return;
     const std::unique_ptr<Loader> loader = std::move(m_loader);
     try {
         Copy copy = loader->result.get();
-        if (dataVersion() == copy.dataVersion)
+        if (m_connection.dataVersion() == copy.dataVersion)
             m_copy = std::move(copy);
     } catch (const std::exception&) {
         // Loaded again, and any failure reported, where a search needs the texts.
     }
 }
 
-// Brings the copy up to the file, with the texts when a search or an export needs them; true when the
-// store may hold other records than when the copy was made.
-bool SqliteTaglineStore::syncCopy(bool withText) {
+bool TextCopy::sync(bool withText) {
     joinLoader(withText);
-    const bool current = m_copy.loaded && dataVersion() == m_copy.dataVersion;
+    const bool current = m_copy.loaded && m_connection.dataVersion() == m_copy.dataVersion;
     if (current && (!withText || m_copy.textLoaded))
         return false;
-    loadCopy(withText);
-    // Another copy changed the file: whoever reloaded the copy, the record set may be out of date, and
-    // the next Refresh must build it again.
-    if (!current)
-        m_setExact = false;
+    load(withText);
     return !current;
 }
 
 // Without texts, the ids come from the small key index and are sorted here: a tenth of the pages
 // that a walk of the table would read.
-void SqliteTaglineStore::loadCopy(bool withText) {
-    ReadTransaction read(m_db);
+void TextCopy::load(bool withText) {
+    sqlite3* const db = m_connection.handle();
+    ReadTransaction read(db);
     Copy fresh;
-    fresh.dataVersion = dataVersion();
-    fresh.reserveFor(m_db, withText);
-    Statement all(m_db, withText ? "SELECT id, Tagline FROM Taglines ORDER BY id" : "SELECT id FROM Taglines");
+    fresh.dataVersion = m_connection.dataVersion();
+    fresh.reserveFor(db, withText);
+    Statement all(db, withText ? "SELECT id, Tagline FROM Taglines ORDER BY id" : "SELECT id FROM Taglines");
     auto use = all.use();
     int rc;
     while ((rc = sqlite3_step(use.s)) == SQLITE_ROW) {
@@ -274,7 +321,7 @@ void SqliteTaglineStore::loadCopy(bool withText) {
         }
     }
     if (rc != SQLITE_DONE)
-        fail(ErrorNo::EngineFailure);
+        m_connection.fail(ErrorNo::EngineFailure);
     if (!withText) {
         std::sort(fresh.ids.begin(), fresh.ids.end());
         fresh.lengths.assign(fresh.ids.size(), 0);
@@ -282,4 +329,91 @@ void SqliteTaglineStore::loadCopy(bool withText) {
     fresh.loaded = true;
     fresh.textLoaded = withText;
     m_copy = std::move(fresh);
+}
+
+std::vector<RecordId> TextCopy::liveIds() const {
+    std::vector<RecordId> ids;
+    ids.reserve(m_copy.ids.size() - m_copy.dead);
+    for (size_t i = 0; i < m_copy.ids.size(); ++i)
+        if (m_copy.live(i))
+            ids.push_back(m_copy.ids[i]);
+    return ids;
+}
+
+// A large copy is matched in two halves at once, the upper half on a thread of its own.
+std::vector<RecordId> TextCopy::matching(const Pattern& pattern) const {
+    const auto matchRange = [this, &pattern](size_t from, size_t to) {
+        std::vector<RecordId> found;
+        std::vector<char> folded;
+        for (size_t i = from; i < to; ++i)
+            if (m_copy.live(i) && storedMatches(pattern, m_copy.at(i), folded))
+                found.push_back(m_copy.ids[i]);
+        return found;
+    };
+    const size_t size = m_copy.ids.size();
+    constexpr size_t WorthAThread = 65536;
+    if (size < WorthAThread)
+        return matchRange(0, size);
+    std::future<std::vector<RecordId>> upper;
+    try {
+        upper = std::async(std::launch::async, matchRange, size / 2, size);
+    } catch (const std::system_error&) {
+        return matchRange(0, size);
+    }
+    std::vector<RecordId> found = matchRange(0, size / 2);
+    const std::vector<RecordId> rest = upper.get();
+    found.insert(found.end(), rest.begin(), rest.end());
+    return found;
+}
+
+// The set and the copy are both in ascending id order, so one walk pairs them.
+std::optional<size_t> TextCopy::firstMatch(const RecordList& set, const Pattern& pattern) const {
+    std::vector<char> folded;
+    size_t index = 0;
+    size_t row = 0;
+    std::optional<size_t> found;
+    const auto& ids = m_copy.ids;
+    set.forEachFrom(0, [&](RecordId id) {
+        while (index < ids.size() && ids[index] < id)
+            ++index;
+        if (index < ids.size() && ids[index] == id && m_copy.live(index) &&
+            storedMatches(pattern, m_copy.at(index), folded)) {
+            found = row;
+            return false;
+        }
+        ++row;
+        return true;
+    });
+    return found;
+}
+
+void TextCopy::forEachText(const RecordList& set, const std::function<void(std::string_view utf8)>& visit) const {
+    const auto& ids = m_copy.ids;
+    const auto visitIndex = [&](size_t index) {
+        if (m_copy.live(index))
+            visit(m_copy.at(index));
+    };
+    if (set.size() * 8 >= ids.size()) {
+        // Much of the store: one walk pairs the two ascending lists.
+        size_t index = 0;
+        set.forEachFrom(0, [&](RecordId id) {
+            while (index < ids.size() && ids[index] < id)
+                ++index;
+            if (index < ids.size() && ids[index] == id)
+                visitIndex(index);
+            return true;
+        });
+        return;
+    }
+    set.forEachFrom(0, [&](RecordId id) {
+        const auto at = std::lower_bound(ids.begin(), ids.end(), id);
+        if (at != ids.end() && *at == id)
+            visitIndex(static_cast<size_t>(at - ids.begin()));
+        return true;
+    });
+}
+
+size_t TextCopy::bytes() const {
+    return m_copy.ids.capacity() * sizeof(RecordId) + m_copy.lengths.capacity() * sizeof(std::uint32_t) +
+           m_copy.offsets.capacity() * sizeof(std::uint64_t) + m_copy.text.size();
 }

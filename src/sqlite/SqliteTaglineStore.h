@@ -1,54 +1,32 @@
 #pragma once
 
-#include "HugePageAllocator.h"
-#include "RecordList.h"
-#include "TaglineStore.h"
+#include "Connection.h"
+#include "ShownTexts.h"
+#include "TextCopy.h"
+#include "store/RecordList.h"
+#include "store/TaglineStore.h"
 
 #include <QStringList>
-#include <atomic>
-#include <future>
 #include <memory>
-#include <optional>
-#include <string>
-#include <unordered_map>
 #include <vector>
 
-class Pattern;
-class StoreError;
-struct sqlite3;
-struct sqlite3_stmt;
-
-// The tagline store in an SQLite file (rollback journal, so that it works on a shared folder).
-//
-// Searches and exports run over an in-memory copy of every tagline. Two threads started at opening
-// read it while the program starts, so the first search is as quick as the later ones;
-// our own writes keep it in step, and a change committed by another connection (PRAGMA
-// data_version) reloads it at the next Refresh. Rows shown by the views are read in blocks, each
-// block in one read transaction, and kept until the set is rebuilt.
+// The tagline store in an SQLite file (rollback journal, so that it works on a shared folder): the
+// record set, the cursor, the edits and the groups of writes. Searches and exports run over the copy
+// in memory (TextCopy), the views read through ShownTexts.
 class SqliteTaglineStore : public TaglineStore {
 public:
     // Opens an existing store, read-write and shared, or read-only when the file or its folder
     // cannot be written; never creates one. A store made by an earlier build is brought to the
     // present form when it can be written. vfs names an SQLite VFS other than the default (tests).
     static std::unique_ptr<SqliteTaglineStore> open(const QString& path, const char* vfs = nullptr);
-    // The same on the default file system, as the program is given it to open its store with.
-    static std::unique_ptr<TaglineStore> openStore(const QString& path) { return open(path); }
+    // How the program opens and compacts its store: these files on the default file system.
+    static StoreFiles files();
     // Makes a new store file holding the taglines, for the build and for tests.
     static void create(const QString& path, const QStringList& taglines = {});
-    // Writes a compacted copy of the closed store at source to destination, which must not exist.
-    static void CompactDatabase(const QString& source, const QString& destination, const QString& locale);
     // The value of the Key column for a text: equal texts in any letter case share it.
     static std::int64_t keyOf(QStringView text);
-    struct VacuumSizes {
-        qint64 before = 0;
-        qint64 after = 0;
-    };
-    // Compacts the store file in place while no connection of ours has it open; other programs may.
-    // Returns the file's sizes in bytes. Throws, with the path and the reason, 53 for a missing file,
-    // 3218 when another program holds it, 3027 when it cannot be written (read-only, disk full).
-    static VacuumSizes vacuum(const QString& path);
-    // How long every connection opened from now on (the store's, its loaders', a compaction's) waits
-    // for another program's lock: 5 s unless a test that holds a lock on purpose asks for less.
+    // How long every connection opened from now on waits for another program's lock: 5 s unless a
+    // test that holds a lock on purpose asks for less.
     static void setLockWait(int milliseconds);
 
     ~SqliteTaglineStore() override;
@@ -100,71 +78,34 @@ public:
 
 private:
     enum class Cursor { BeforeFirst, On, AfterLast, Deleted };
-    struct Statement;
-    struct Loader;
-    // Every record id in store order and, once a search or an export needs them, every text as
-    // stored (UTF-8). A deleted record stays as a dead entry, and an edit leaves its old text behind,
-    // until there are enough of either to be worth squeezing out.
-    struct Copy {
-        static constexpr std::uint32_t Dead = UINT32_MAX;
-        template <typename T> using Array = std::vector<T, HugePageAllocator<T>>;
-        Array<RecordId> ids; // ascending: the store's order
-        Array<std::uint32_t> lengths;
-        Array<std::uint64_t> offsets; // with the texts only
-        std::basic_string<char, std::char_traits<char>, HugePageAllocator<char>> text;
-        size_t dead = 0;
-        size_t garbage = 0; // bytes of text that no entry uses
-        long long dataVersion = -1;
-        bool loaded = false;
-        bool textLoaded = false;
-
-        std::string_view at(size_t index) const {
-            return std::string_view(text).substr(offsets[index], lengths[index]);
-        }
-        void reserveFor(sqlite3* db, bool withText);
-        void append(RecordId id, std::string_view utf8);
-        void appendAll(Copy&& later);
-        void put(RecordId id, std::string_view utf8);
-        void remove(RecordId id);
-        void squeezeIfWasteful();
-    };
+    inline static const QString Gone =
+        QStringLiteral("another copy of Quillory deleted or changed this tagline since it was shown");
     // The writes of the open group, to be undone in the record set if it is rolled back.
     struct Journal {
         std::vector<RecordId> added, erased;
     };
 
-    SqliteTaglineStore(sqlite3* db, const QString& path, const char* vfs);
-    void checkSchema();
-    void prepareForWriting();
-    void startLoader(const char* vfs);
-    void joinLoader(bool wait);
+    SqliteTaglineStore(const QString& path, const char* vfs);
+    // Readies a fresh connection and checks the file; true when it can only be read.
+    static bool readyToUse(Connection& connection);
     template <typename F> void notify(F f);
     void busy();
     void moved();
     bool syncCopy(bool withText);
-    std::vector<RecordId> matching(const Pattern& pattern) const;
-    void loadCopy(bool withText);
-    long long dataVersion();
     void commitEdit();
     void writeEdit();
     RecordId storeText(RecordId existing, const QString& text, const QString& expected);
-    const std::optional<QString>& cachedText(size_t position) const;
-    QString shownText(size_t position) const;
-    void readBlock(size_t position) const;
     void beginWrite();
     void endWrite();
     void abortWrite() noexcept;
     void rollBackGroup() noexcept;
-    [[noreturn]] void fail(int number) const;
-    // What a failed write step, BEGIN or COMMIT means for the user: Locked or WriteFailed.
-    StoreError writeError() const;
 
-    sqlite3* m_db = nullptr;
-    QString m_path;
+    // In this order: the connection is checked before anything reads through it, and closes last.
+    Connection m_connection;
     bool m_readOnly = false;
-    std::unique_ptr<Statement> m_selectText, m_selectByKey, m_insert, m_update, m_delete, m_dataVersion, m_walk;
-    Copy m_copy;
-    std::unique_ptr<Loader> m_loader;
+    Statement m_selectByKey, m_insert, m_update, m_delete;
+    TextCopy m_copy;
+    mutable ShownTexts m_shown;
 
     QString m_source = QStringLiteral("Query");
     RecordList m_set;
@@ -174,8 +115,6 @@ private:
     QString m_setSource;
     Cursor m_cursor = Cursor::BeforeFirst;
     long long m_pos = -1;
-    // Texts read for the views, by id; nullopt for a record that is gone.
-    mutable std::unordered_map<RecordId, std::optional<QString>> m_texts;
 
     bool m_pending = false;
     Cursor m_cursorBeforeAdd = Cursor::BeforeFirst;
@@ -195,3 +134,16 @@ private:
     int m_notifying = 0;
     bool m_observerLeft = false;
 };
+
+// Every move tells the observers, so no copy of the list is made: an observer that leaves while
+// they are told leaves a gap, closed once the telling is over.
+template <typename F> inline void SqliteTaglineStore::notify(F f) {
+    ++m_notifying;
+    for (size_t i = 0; i < m_observers.size(); ++i)
+        if (StoreObserver* observer = m_observers[i])
+            f(*observer);
+    if (--m_notifying == 0 && m_observerLeft) {
+        std::erase(m_observers, nullptr);
+        m_observerLeft = false;
+    }
+}

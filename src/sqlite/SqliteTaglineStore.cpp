@@ -1,0 +1,153 @@
+// SqliteTaglineStore: opening and closing, observers, the record set and the rows the views read.
+#include "SqliteTaglineStore.h"
+
+#include "Maintenance.h"
+#include "Schema.h"
+#include "store/Pattern.h"
+#include "store/RecordSource.h"
+
+#include <algorithm>
+#include <sqlite3.h>
+
+std::int64_t SqliteTaglineStore::keyOf(QStringView text) {
+    return Schema::keyOfFolded(foldText(text));
+}
+
+StoreFiles SqliteTaglineStore::files() {
+    return {[](const QString& path) -> std::unique_ptr<TaglineStore> { return open(path); }, Maintenance::vacuum};
+}
+
+void SqliteTaglineStore::create(const QString& path, const QStringList& taglines) {
+    Schema::create(path, taglines);
+}
+
+std::unique_ptr<SqliteTaglineStore> SqliteTaglineStore::open(const QString& path, const char* vfs) {
+    return std::unique_ptr<SqliteTaglineStore>(new SqliteTaglineStore(path, vfs));
+}
+
+bool SqliteTaglineStore::readyToUse(Connection& connection) {
+    // The rollback journal works on network shares, where a write-ahead log does not.
+    connection.exec("PRAGMA journal_mode=DELETE");
+    // Room for a group's dirty pages: a smaller cache spills them to the file before the commit,
+    // which costs a sync of the journal and writes the same pages again at the next group.
+    connection.exec("PRAGMA cache_size = -8192");
+    Schema::check(connection);
+    return Schema::prepareForWriting(connection);
+}
+
+SqliteTaglineStore::SqliteTaglineStore(const QString& path, const char* vfs)
+    : m_connection(path, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, vfs), m_readOnly(readyToUse(m_connection)),
+      m_selectByKey(m_connection.handle(), "SELECT id, Tagline FROM Taglines WHERE Key = ?"),
+      m_insert(m_connection.handle(), "INSERT INTO Taglines(Tagline, Key) VALUES(?1, ?2)"),
+      // An update or a deletion must find the row as it was shown, or another copy has been at it.
+      m_update(m_connection.handle(),
+               "UPDATE Taglines SET Tagline = ?1, Key = ?2 WHERE id = ?3 AND (?4 IS NULL OR Tagline = ?4)"),
+      m_delete(m_connection.handle(), "DELETE FROM Taglines WHERE id = ?1 AND (?2 IS NULL OR Tagline = ?2)"),
+      m_copy(m_connection), m_shown(m_connection) {
+    m_copy.startLoading(vfs);
+}
+
+SqliteTaglineStore::~SqliteTaglineStore() {
+    busy();
+    try {
+        commitEdit(); // the last chance for an edit that saveEdit was not asked to write
+    } catch (const std::exception&) {
+    }
+    if (m_groupOpen)
+        m_connection.exec("ROLLBACK");
+    m_copy.stopLoading();
+    notify([](StoreObserver& o) { o.storeClosing(); });
+}
+
+void SqliteTaglineStore::setLockWait(int milliseconds) {
+    Connection::setLockWait(milliseconds);
+}
+
+void SqliteTaglineStore::setBusyTimeout(int milliseconds) {
+    m_connection.waitForLock(milliseconds);
+}
+
+void SqliteTaglineStore::busy() {
+    notify([](StoreObserver& o) { o.storeBusy(); });
+}
+
+void SqliteTaglineStore::moved() {
+    notify([](StoreObserver& o) { o.currentChanged(); });
+}
+
+void SqliteTaglineStore::addObserver(StoreObserver* observer) {
+    m_observers.push_back(observer);
+}
+
+void SqliteTaglineStore::removeObserver(StoreObserver* observer) {
+    if (m_notifying == 0)
+        std::erase(m_observers, observer);
+    else {
+        std::replace(m_observers.begin(), m_observers.end(), observer, static_cast<StoreObserver*>(nullptr));
+        m_observerLeft = true;
+    }
+}
+
+size_t SqliteTaglineStore::memoryUse() const {
+    return m_set.bytes() + m_copy.bytes() + m_shown.bytes();
+}
+
+// Brings the copy up to the file. Another copy changed the file: whoever reloaded the copy, the record
+// set may be out of date, and the next Refresh must build it again.
+bool SqliteTaglineStore::syncCopy(bool withText) {
+    if (!m_copy.sync(withText))
+        return false;
+    m_setExact = false;
+    return true;
+}
+
+// ---- The record set
+
+void SqliteTaglineStore::Refresh() {
+    const RecordSource source = parseRecordSource(m_source);
+    busy();
+    commitEdit();
+    m_pending = false;
+    m_fieldEdited = false;
+    m_editRefused = false;
+    const bool whole = !source.pattern.has_value();
+    const bool changed = syncCopy(!whole);
+    if (changed)
+        m_shown.clear();
+    if (changed || !m_setExact || m_setSource != m_source) {
+        std::vector<RecordId> set = whole ? m_copy.liveIds() : m_copy.matching(Pattern(*source.pattern));
+        notify([](StoreObserver& o) { o.recordSetAboutToChange(); });
+        m_set = RecordList(std::move(set));
+        m_setExact = true;
+        m_setWhole = whole;
+        m_setSource = m_source;
+        m_cursor = m_set.empty() ? Cursor::BeforeFirst : Cursor::On;
+        m_pos = m_set.empty() ? -1 : 0;
+        notify([](StoreObserver& o) { o.recordSetReset(); });
+    } else {
+        // Nothing but our own changes since the set was built, and it holds them already.
+        m_cursor = m_set.empty() ? Cursor::BeforeFirst : Cursor::On;
+        m_pos = m_set.empty() ? -1 : 0;
+    }
+    moved();
+}
+
+QString SqliteTaglineStore::textAt(long long row) const {
+    if (row < 0 || row >= rowCount())
+        return {};
+    try {
+        return m_shown.at(m_set, static_cast<size_t>(row)).value_or(QString());
+    } catch (const StoreError&) {
+        return {};
+    }
+}
+
+void SqliteTaglineStore::forEachText(const std::function<void(std::string_view utf8)>& visit) {
+    if (m_set.empty())
+        return;
+    // The copy, brought up to the file first, is one state of the store: the texts come from
+    // memory without another pass over the file, and a record another copy deleted is not in it.
+    if (syncCopy(true))
+        m_shown.clear();
+    m_copy.forEachText(m_set, visit);
+}
