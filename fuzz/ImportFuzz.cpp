@@ -2,8 +2,8 @@
 // of the file's lines as the store keeps it, the count of new taglines is what the store gained, and
 // every plain line that is new, holds no filter and was not met before is stored.
 #include "FuzzSupport.h"
+#include "base/DataFiles.h"
 #include "base/TextFile.h"
-#include "filters/FilterFile.h"
 #include "shell/Program.h"
 #include "sqlite/SqliteTaglineStore.h"
 
@@ -29,7 +29,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const QByteArray bytes(reinterpret_cast<const char*>(data), static_cast<qsizetype>(size));
     QFile::remove(folder + "/tags.mdb");
     SqliteTaglineStore::create(folder + "/tags.mdb", Taglines);
-    if (!TextFile::write(folder + "/" + FilterFile::Name, Filters))
+    if (!TextFile::write(folder + "/" + DataFiles::Filters, Filters))
         std::abort();
     {
         QFile file(folder + "/in.txt");

@@ -2,6 +2,7 @@
 // writes back what reads back the same; the filter list reads back what it wrote.
 #include "FuzzSupport.h"
 #include "base/AppFolder.h"
+#include "base/DataFiles.h"
 #include "base/MainState.h"
 #include "base/TextFile.h"
 #include "filters/FilterFile.h"
@@ -19,7 +20,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     }();
     const AppFolder folder(fuzzFolder());
     const QByteArray bytes(reinterpret_cast<const char*>(data), static_cast<qsizetype>(size));
-    for (const QString& name : {namesConfig().fileName, FilterFile::Name}) {
+    for (const QString& name : {namesConfig().fileName, DataFiles::Filters}) {
         QFile file(folder.filePath(name));
         if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
             std::abort();

@@ -3,6 +3,7 @@
 // quoted criterion, where two apostrophes stand for one: a filter with a lone apostrophe is refused
 // and deletes nothing.
 #include "FuzzSupport.h"
+#include "base/DataFiles.h"
 #include "filters/FilterFile.h"
 #include "shell/Program.h"
 #include "sqlite/SqliteTaglineStore.h"
@@ -23,7 +24,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     QFile::remove(folder + "/tags.mdb");
     SqliteTaglineStore::create(folder + "/tags.mdb", Taglines);
     {
-        QFile file(folder + "/" + FilterFile::Name);
+        QFile file(folder + "/" + DataFiles::Filters);
         if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
             std::abort();
         file.write(text.toUtf8());

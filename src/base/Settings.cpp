@@ -1,5 +1,6 @@
 #include "Settings.h"
 
+#include "DataFiles.h"
 #include "MainState.h"
 #include "StoreError.h"
 #include "TextFile.h"
@@ -8,7 +9,6 @@
 
 namespace {
 
-const QString SettingsFile = QStringLiteral("sig.dat");
 const QString True = QStringLiteral("True");
 const QString False = QStringLiteral("False");
 
@@ -45,7 +45,7 @@ QStringList Settings::defaultLines() const {
 
 void Settings::WriteDefaultSettings() {
     QString why;
-    if (!TextFile::write(SettingsFile, defaultLines(), &why))
+    if (!TextFile::write(DataFiles::Settings, defaultLines(), &why))
         throw StoreError(ErrorNo::PathFileAccess, why);
 }
 
@@ -56,7 +56,7 @@ void Settings::applyDefaults() {
 }
 
 void Settings::ReadSettings() {
-    TextFile::ReadResult file = TextFile::read(SettingsFile);
+    TextFile::ReadResult file = TextFile::read(DataFiles::Settings);
     if (!file.exists) {
         try {
             WriteDefaultSettings();
@@ -65,7 +65,7 @@ void Settings::ReadSettings() {
             applyDefaults();
             throw;
         }
-        file = TextFile::read(SettingsFile);
+        file = TextFile::read(DataFiles::Settings);
     }
     // A file that is there but cannot be read (or is no settings file at all) is 53, unlike a bad line.
     m_fileUnread = !file.ok;
@@ -164,6 +164,6 @@ void Settings::WriteSettings() {
     for (QString& line : lines)
         line = TextFile::oneLine(line);
     QString why;
-    if (!TextFile::write(SettingsFile, lines, &why))
+    if (!TextFile::write(DataFiles::Settings, lines, &why))
         throw StoreError(ErrorNo::PathFileAccess, why);
 }

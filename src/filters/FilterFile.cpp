@@ -1,12 +1,13 @@
 #include "FilterFile.h"
 
 #include "base/AppFolder.h"
+#include "base/DataFiles.h"
 #include "base/TextFile.h"
 
 namespace FilterFile {
 
 Lines read(const AppFolder& folder) {
-    const TextFile::ReadResult file = TextFile::read(folder.filePath(Name));
+    const TextFile::ReadResult file = TextFile::read(folder.filePath(DataFiles::Filters));
     return {file.exists, file.ok, file.error, file.lines};
 }
 
@@ -30,7 +31,7 @@ QStringList addFilterRewrite(const QStringList& lines) {
 }
 
 bool write(const AppFolder& folder, const QStringList& lines, QString* why) {
-    return TextFile::write(folder.filePath(Name), lines, why);
+    return TextFile::write(folder.filePath(DataFiles::Filters), lines, why);
 }
 
 bool createBlank(const AppFolder& folder, QString* why) {

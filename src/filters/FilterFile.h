@@ -9,8 +9,6 @@ class AppFolder;
 // readers disagree on blank lines on purpose, so each takes the file's lines through its own rule.
 namespace FilterFile {
 
-inline const QString Name = QStringLiteral("filters.dat");
-
 struct Lines {
     bool exists = false;
     bool ok = false;

@@ -1,6 +1,7 @@
 #include "FilterManager.h"
 
 #include "FilterFile.h"
+#include "base/DataFiles.h"
 #include "base/TextFile.h"
 #include "base/UiPort.h"
 
@@ -11,7 +12,7 @@ const ListConfig& filtersConfig() {
                                    QStringLiteral("txtFilter"),
                                    QStringLiteral("Enter a Filter here"),
                                    QStringLiteral("lstFilter"),
-                                   FilterFile::Name,
+                                   DataFiles::Filters,
                                    0,
                                    QString(),
                                    QStringLiteral("The filter list")};
@@ -30,7 +31,7 @@ void FilterManager::AddFilter() {
     m_folder.makeCurrent();
     auto tell = [&](const QString& why) {
         m_ui.messageBox(QStringLiteral("The filter \"%1\" was not added to %2: %3")
-                            .arg(answer, QDir::toNativeSeparators(m_folder.filePath(FilterFile::Name)), why),
+                            .arg(answer, QDir::toNativeSeparators(m_folder.filePath(DataFiles::Filters)), why),
                         MsgStyle::Exclamation, QStringLiteral("Add a Filter"));
     };
     FilterFile::Lines file = FilterFile::read(m_folder);

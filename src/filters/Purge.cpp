@@ -1,6 +1,7 @@
 #include "Purge.h"
 
 #include "FilterFile.h"
+#include "base/DataFiles.h"
 #include "base/MainState.h"
 #include "base/StoreError.h"
 #include "base/UiPort.h"
@@ -18,7 +19,7 @@ namespace {
 const QString WholeStore = QStringLiteral("Query");
 const QString ProgramName = QStringLiteral("Quillory");
 
-const QString NoFiltersInFile = QStringLiteral("The are no Filters currently in the filters.dat file.");
+const QString NoFiltersInFile = QStringLiteral("The are no Filters currently in the %1 file.").arg(DataFiles::Filters);
 const QString NoFilters = QStringLiteral("There are no Filters currently on the Filters List.") + QLatin1Char('\n') +
                           QStringLiteral("You may view the Filters List by using the 'Edit Filters' Command.");
 const QString NoFiltersTitle = QStringLiteral("No Filters Found");
@@ -53,7 +54,7 @@ struct Stopped {
 struct StoreGone {};
 
 QString filePath(const AppFolder& folder) {
-    return QDir::toNativeSeparators(folder.filePath(FilterFile::Name));
+    return QDir::toNativeSeparators(folder.filePath(DataFiles::Filters));
 }
 
 } // namespace

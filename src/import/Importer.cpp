@@ -1,6 +1,7 @@
 #include "Importer.h"
 
 #include "base/AppFolder.h"
+#include "base/DataFiles.h"
 #include "base/MainState.h"
 #include "base/StoreError.h"
 #include "base/TextFile.h"
@@ -29,7 +30,6 @@ const QString Confirm = QStringLiteral(
     "operations progress.  Do you want to continue now ? ");
 // What takes a line's place when the store will not start a new record for it.
 const QString StandIn = QStringLiteral("Quillory: Hand-crafted using only the finest code.");
-const QString StoreFile = QStringLiteral("tags.mdb");
 
 } // namespace
 
@@ -69,7 +69,7 @@ void Importer::Import() {
     const FilterFile::Lines filterFile = FilterFile::read(m_folder);
     if (filterFile.exists && !filterFile.ok) {
         m_ui.messageBox(QStringLiteral("The filter list %1 could not be read, so nothing was imported.\n%2")
-                            .arg(m_folder.filePath(FilterFile::Name), filterFile.error),
+                            .arg(m_folder.filePath(DataFiles::Filters), filterFile.error),
                         MsgStyle::Exclamation, Title);
         return finish();
     }
@@ -114,7 +114,7 @@ void Importer::Import() {
     if (!m_failure.isNull())
         m_ui.messageBox(QStringLiteral("The import stopped: a tagline could not be saved in %1.\n%2\n\n"
                                        "Taglines imported before it stopped: %3")
-                            .arg(m_folder.filePath(StoreFile), m_failure)
+                            .arg(m_folder.filePath(DataFiles::Store), m_failure)
                             .arg(m_added),
                         MsgStyle::Exclamation, Title);
     finish();

@@ -1,5 +1,6 @@
 #include "ListManager.h"
 
+#include "base/DataFiles.h"
 #include "base/MainState.h"
 #include "base/TextFile.h"
 
@@ -14,7 +15,7 @@ const ListConfig& namesConfig() {
                                    QStringLiteral("txtName"),
                                    QStringLiteral("Enter a name here"),
                                    QStringLiteral("lstName"),
-                                   QStringLiteral("Names.dat"),
+                                   DataFiles::Names,
                                    1,
                                    QStringLiteral("Name Not Chosen "),
                                    QStringLiteral("The list of names")};
@@ -28,7 +29,7 @@ const ListConfig& emailConfig() {
                                    QStringLiteral("txtEmail"),
                                    QStringLiteral("Enter a  new E-mail Address here"),
                                    QStringLiteral("lstEmail"),
-                                   QStringLiteral("Email.dat"),
+                                   DataFiles::Emails,
                                    2,
                                    QStringLiteral("Email Address Not Chosen "),
                                    QStringLiteral("The list of e-mail addresses")};

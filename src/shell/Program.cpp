@@ -1,12 +1,11 @@
 #include "Program.h"
 
+#include "base/DataFiles.h"
 #include "base/StoreError.h"
 
 #include <cstdio>
 
 namespace {
-const QString StoreFile = QStringLiteral("tags.mdb");
-const QString HelpFile = QStringLiteral("QUILRY.HLP");
 constexpr int HelpContents = 3;
 } // namespace
 
@@ -155,7 +154,7 @@ void Program::LoadMainWindow() {
     try {
         m_random.seed(static_cast<quint64>(m_clock.now().toMSecsSinceEpoch()));
         m_appFolder.makeCurrent();
-        m_session.open(StoreFile);
+        m_session.open(DataFiles::Store);
         try {
             m_settings.ReadSettings();
         } catch (const StoreError& error) {
@@ -164,12 +163,12 @@ void Program::LoadMainWindow() {
             if (error.number() == ErrorNo::PathFileAccess)
                 m_ui.messageBox(QStringLiteral("Quillory cannot save its settings to %1: %2\n\nIt starts with the "
                                                "default settings.")
-                                    .arg(m_appFolder.filePath(QStringLiteral("sig.dat")), error.detail()),
+                                    .arg(m_appFolder.filePath(DataFiles::Settings), error.detail()),
                                 MsgStyle::Exclamation);
             if (error.number() == ErrorNo::FileNotFound)
                 m_ui.messageBox(QStringLiteral("The settings were not read from %1: %2\n\nThe file is left as it "
                                                "is: settings changed now are not saved to it.")
-                                    .arg(m_appFolder.filePath(QStringLiteral("sig.dat")), error.detail()),
+                                    .arg(m_appFolder.filePath(DataFiles::Settings), error.detail()),
                                 MsgStyle::Exclamation);
             throw;
         }
@@ -236,7 +235,7 @@ void Program::TheEnd() {
         m_settings.WriteSettings();
     } catch (const StoreError& error) {
         m_ui.messageBox(QStringLiteral("Quillory could not save its settings to\n%1\n\n%2")
-                            .arg(m_appFolder.filePath(QStringLiteral("sig.dat")), error.detail()),
+                            .arg(m_appFolder.filePath(DataFiles::Settings), error.detail()),
                         MsgStyle::Exclamation);
     }
 }
@@ -267,7 +266,7 @@ void Program::ToggleNetwork() {
 
 void Program::DoHelp() {
     m_appFolder.makeCurrent();
-    m_ui.showHelp(HelpFile, HelpContents);
+    m_ui.showHelp(DataFiles::Help, HelpContents);
 }
 
 void Program::ShowAboutBox() {

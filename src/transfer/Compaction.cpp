@@ -2,6 +2,7 @@
 
 #include "base/AppFolder.h"
 #include "base/Clock.h"
+#include "base/DataFiles.h"
 #include "base/MainState.h"
 #include "base/Settings.h"
 #include "base/StoreError.h"
@@ -16,7 +17,6 @@
 
 namespace {
 
-const QString StoreFile = QStringLiteral("tags.mdb");
 // The compacted copy an earlier version wrote beside the store; compacting in place needs none.
 const QString StrayCopy = QStringLiteral("tagsnew.mdb");
 const QString Title = QStringLiteral("Compacting the Tagline Database");
@@ -53,7 +53,7 @@ void Compaction::CompactTaglines() {
     } catch (const StoreError& error) {
         m_ui.messageBox(QStringLiteral("The Tagline database was not compacted: the settings could not be saved "
                                        "to %1.\n\n%2")
-                            .arg(m_appFolder.filePath(QStringLiteral("sig.dat")), error.text()),
+                            .arg(m_appFolder.filePath(DataFiles::Settings), error.text()),
                         MsgStyle::Exclamation, Title);
         return;
     }
@@ -92,13 +92,13 @@ void Compaction::LoadCompactWindow() {
 QString Compaction::compactStoreFile() {
     const QDateTime start = m_clock.now();
     m_appFolder.makeCurrent();
-    const QFileInfo store(StoreFile);
+    const QFileInfo store(DataFiles::Store);
     if (!store.exists())
         throw StoreError(ErrorNo::FileNotFound, store.absoluteFilePath());
     m_window.lblOriginal = QStringLiteral("Original Tagline Database Size:   ") + bytes(store.size());
     if (QFile::exists(StrayCopy))
         QFile::remove(StrayCopy);
-    const CompactedSizes sizes = m_compact(StoreFile);
+    const CompactedSizes sizes = m_compact(DataFiles::Store);
     m_window.lblTime = QStringLiteral("Finished Compacting Tagline Database.");
     // The size the compaction started from, which another program may have changed since the label was set.
     m_window.lblOriginal = QStringLiteral("Original Tagline Database Size:   ") + bytes(sizes.before);
