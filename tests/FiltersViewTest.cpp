@@ -175,7 +175,7 @@ private slots:
                                          "that you Compact the database at this time."));
         const long long deleted = program->purge().filteredOut();
         QVERIFY2(deleted >= 5 && deleted < 200, qPrintable(QString::number(deleted)));
-        QCOMPARE(program->store()->rowCount(), 201 - deleted); // the dog filter never ran
+        QCOMPARE(program->store()->RecordCount(), 201 - deleted); // the dog filter never ran
         QTRY_VERIFY(!shownWindow("frmFilterHide"));
         QVERIFY(!ui->mainView()->isMinimized());
         QCOMPARE(ui->mainView()->findChild<QLabel*>("panel3")->text(),

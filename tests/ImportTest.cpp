@@ -66,7 +66,6 @@ public:
     QString fieldText() const override { return m->fieldText(); }
     void setFieldText(const QString& t) override { m->setFieldText(t); }
     bool hasPendingRecord() const override { return m->hasPendingRecord(); }
-    long long rowCount() const override { return m->rowCount(); }
     QString textAt(long long row) const override { return m->textAt(row); }
     void saveEdit() override { m->saveEdit(); }
     void forEachText(const std::function<void(std::string_view)>& visit) override { m->forEachText(visit); }
@@ -100,7 +99,7 @@ protected:
     Importer::Progress counts() const { return program->importer().progress(); }
     static QStringList stored(Program& p) {
         QStringList texts;
-        for (long long row = 0; row < p.store()->rowCount(); ++row)
+        for (long long row = 0; row < p.store()->RecordCount(); ++row)
             texts << p.store()->textAt(row);
         return texts;
     }

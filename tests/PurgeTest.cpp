@@ -28,7 +28,7 @@ const QStringList Taglines = {"The cat sat", "a DOG barked", "Dogma", "catalogue
 
 QStringList storeTexts(TaglineStore& store) {
     QStringList texts;
-    for (long long row = 0; row < store.rowCount(); ++row)
+    for (long long row = 0; row < store.RecordCount(); ++row)
         texts << store.textAt(row);
     return texts;
 }
@@ -196,7 +196,7 @@ TEST_F(Purge_, CancelIsTakenInBetweenTwoDeletionsOfOneFilter) {
     };
     purge().FilterTaglines();
     EXPECT_EQ(purge().filteredOut(), 3);
-    EXPECT_EQ(store().rowCount(), 8);
+    EXPECT_EQ(store().RecordCount(), 8);
     EXPECT_EQ(ui.messages.back().text, Cancelled);
 }
 

@@ -22,7 +22,7 @@ protected:
     // The texts of the record set on show, in order.
     QStringList shownSet() const {
         QStringList texts;
-        for (long long row = 0; row < program->store()->rowCount(); ++row)
+        for (long long row = 0; row < program->store()->RecordCount(); ++row)
             texts << program->store()->textAt(row);
         return texts;
     }
@@ -31,7 +31,7 @@ protected:
         auto store = SqliteTaglineStore::open(path("tags.mdb"));
         store->Refresh();
         QStringList texts;
-        for (long long row = 0; row < store->rowCount(); ++row)
+        for (long long row = 0; row < store->RecordCount(); ++row)
             texts << store->textAt(row);
         return texts;
     }

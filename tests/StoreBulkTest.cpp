@@ -24,7 +24,7 @@ protected:
     QStringList onDisk() { return texts(*opened()); }
     static QStringList texts(TaglineStore& store) {
         QStringList all;
-        for (long long row = 0; row < store.rowCount(); ++row)
+        for (long long row = 0; row < store.RecordCount(); ++row)
             all << store.textAt(row);
         return all;
     }

@@ -62,7 +62,7 @@ protected:
     void TearDown() override { FaultyVfs::set(FaultyVfs::Fault::None); }
     static QStringList texts(TaglineStore& store) {
         QStringList all;
-        for (long long row = 0; row < store.rowCount(); ++row)
+        for (long long row = 0; row < store.RecordCount(); ++row)
             all << store.textAt(row);
         return all;
     }

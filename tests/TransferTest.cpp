@@ -80,7 +80,7 @@ QStringList storeTexts(const QString& file) {
     auto store = SqliteTaglineStore::open(file);
     store->Refresh();
     QStringList texts;
-    for (long long row = 0; row < store->rowCount(); ++row)
+    for (long long row = 0; row < store->RecordCount(); ++row)
         texts << store->textAt(row);
     return texts;
 }

@@ -21,7 +21,7 @@ void stepOrStay(TaglineStore& store, void (TaglineStore::*move)()) {
 namespace Navigation {
 
 void step(TaglineStore& store, Step step) {
-    if (store.rowCount() == 0)
+    if (store.RecordCount() == 0)
         return;
     switch (step) {
     case Step::First:
@@ -44,7 +44,7 @@ void step(TaglineStore& store, Step step) {
 }
 
 bool goToRow(TaglineStore& store, long long row) {
-    if (row < 0 || row >= store.rowCount() || row == store.AbsolutePosition())
+    if (row < 0 || row >= store.RecordCount() || row == store.AbsolutePosition())
         return false;
     store.setAbsolutePosition(row);
     return true;

@@ -133,7 +133,7 @@ void SqliteTaglineStore::Refresh() {
 }
 
 QString SqliteTaglineStore::textAt(long long row) const {
-    if (row < 0 || row >= rowCount())
+    if (row < 0 || row >= RecordCount())
         return {};
     try {
         return m_shown.at(m_set, static_cast<size_t>(row)).value_or(QString());

@@ -58,7 +58,6 @@ public:
     bool hasPendingRecord() const override { return m_pending; }
     void saveEdit() override;
 
-    long long rowCount() const override { return static_cast<long long>(m_set.size()); }
     QString textAt(long long row) const override;
     void forEachText(const std::function<void(std::string_view utf8)>& visit) override;
 

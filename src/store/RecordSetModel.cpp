@@ -25,7 +25,7 @@ void RecordSetModel::setStore(TaglineStore* store) {
 int RecordSetModel::rowCount(const QModelIndex& parent) const {
     if (parent.isValid() || !m_store)
         return 0;
-    return (m_frozen ? m_frozenRows : static_cast<int>(m_store->rowCount())) + 1;
+    return (m_frozen ? m_frozenRows : static_cast<int>(m_store->RecordCount())) + 1;
 }
 
 int RecordSetModel::columnCount(const QModelIndex& parent) const {
@@ -58,10 +58,10 @@ bool RecordSetModel::setData(const QModelIndex& index, const QVariant& value, in
         return false;
     const long long row = index.row();
     const QString text = value.toString();
-    if (row < m_store->rowCount() && text == m_store->textAt(row))
+    if (row < m_store->RecordCount() && text == m_store->textAt(row))
         return false;
     m_run([row, text](TaglineStore& store) {
-        if (row >= store.rowCount())
+        if (row >= store.RecordCount())
             store.AddNew();
         else
             store.setAbsolutePosition(row);
@@ -72,7 +72,7 @@ bool RecordSetModel::setData(const QModelIndex& index, const QVariant& value, in
 }
 
 bool RecordSetModel::removeRows(int row, int count, const QModelIndex& parent) {
-    if (!m_store || parent.isValid() || count <= 0 || row < 0 || row + count > m_store->rowCount())
+    if (!m_store || parent.isValid() || count <= 0 || row < 0 || row + count > m_store->RecordCount())
         return false;
     m_run([row, count](TaglineStore& store) {
         for (int i = 0; i < count; ++i) {
@@ -143,7 +143,7 @@ void RecordSetModel::rowChanged(long long row) {
 void RecordSetModel::groupStarted() {
     if (!m_store)
         return;
-    m_frozenRows = static_cast<int>(m_store->rowCount());
+    m_frozenRows = static_cast<int>(m_store->RecordCount());
     m_frozen = true;
     m_stale = false;
 }

@@ -48,6 +48,7 @@ public:
     virtual void MovePrevious() = 0;
     virtual long long AbsolutePosition() const = 0;
     virtual void setAbsolutePosition(long long position) = 0;
+    // The records in the record set: the grid's rows, less the row for adding.
     virtual long long RecordCount() const = 0;
 
     virtual void AddNew() = 0;
@@ -70,8 +71,7 @@ public:
     // A refusal is thrown; an edit already refused is dropped.
     virtual void saveEdit() = 0;
 
-    // Row access for the grid; rows are positions in the record set.
-    virtual long long rowCount() const = 0;
+    // The text at a position of the record set (a row of the grid), read without moving.
     virtual QString textAt(long long row) const = 0;
     // Each text of the record set in set order, as the UTF-8 bytes stored, all from one state of the
     // store; records that another copy deleted meanwhile are left out. A text lasts for its visit
