@@ -218,8 +218,6 @@ void QtUiPort::showWindow(Window window) {
         m_filtering->raise();
         m_filtering->activateWindow();
         break;
-    default:
-        break;
     }
 }
 
@@ -265,8 +263,6 @@ void QtUiPort::closeWindow(Window window) {
     case Window::Import:
         target = m_import;
         break;
-    default:
-        break;
     }
     if (target)
         target->close();
@@ -305,9 +301,8 @@ bool QtUiPort::isWindowOpen(Window window) const {
         return m_filters && m_filters->isVisible();
     case Window::Filtering:
         return m_filtering && m_filtering->isVisible();
-    default:
-        return false;
     }
+    return false;
 }
 
 void QtUiPort::setWindowMinimized(Window window, bool minimized) {
