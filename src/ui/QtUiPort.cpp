@@ -158,7 +158,7 @@ void QtUiPort::showWindow(Window window) {
         break;
     case Window::Main: {
         MainView* main = ensureMain();
-        if (!main->testAttribute(Qt::WA_DeleteOnClose)) { // kept through a compaction
+        if (!main->testAttribute(Qt::WA_DeleteOnClose)) { // kept for a reload
             main->setAttribute(Qt::WA_DeleteOnClose);
             centreOnScreen(main);
         }
@@ -248,11 +248,6 @@ void QtUiPort::closeWindow(Window window) {
         break;
     case Window::Main:
         target = m_main;
-        // A compaction closes the main window from inside one of the window's own button or menu
-        // handlers and loads it again before that handler returns: the window is hidden then, not
-        // deleted under the handler, and shown again as the loaded main window.
-        if (m_main && isWindowOpen(Window::Compact))
-            m_main->setAttribute(Qt::WA_DeleteOnClose, false);
         break;
     case Window::About:
         target = m_about;
@@ -303,6 +298,14 @@ bool QtUiPort::isWindowOpen(Window window) const {
         return m_filtering && m_filtering->isVisible();
     }
     return false;
+}
+
+void QtUiPort::keepMainWindowForReload() {
+    // The closing comes from inside one of the window's own button or menu handlers, and the loading
+    // before that handler returns: the window is hidden then, not deleted under the handler, and shown
+    // again as the loaded main window.
+    if (m_main)
+        m_main->setAttribute(Qt::WA_DeleteOnClose, false);
 }
 
 void QtUiPort::setWindowMinimized(Window window, bool minimized) {

@@ -37,6 +37,7 @@ public:
     void showWindow(Window window) override;
     void closeWindow(Window window) override;
     bool isWindowOpen(Window window) const override;
+    void keepMainWindowForReload() override;
     void setWindowMinimized(Window window, bool minimized) override;
     void setFocus(const QString& control) override;
     void selectAllOfFocused() override;
