@@ -314,8 +314,10 @@ TEST_F(Transfer, CompactionKeepsEveryTaglineAndBringsTheMainWindowBack) {
         p->state().panel(1) = "Name chosen just now";
         const qint64 before = QFileInfo(path("tags.mdb")).size();
         QByteArray settingsAtClose;
+        int keptAtClose = 0;
         port.onCloseMain = [&] {
             settingsAtClose = readFile("sig.dat");
+            keptAtClose = port.mainKeptForReload;
             p->MainWindowClosing();
         };
         auto run = [&] {
@@ -336,6 +338,7 @@ TEST_F(Transfer, CompactionKeepsEveryTaglineAndBringsTheMainWindowBack) {
         EXPECT_EQ(port.closed, (std::vector<Window>{Window::Splash, Window::Main, Window::Compact}))
             << "the about box stays open while the main window is away";
         EXPECT_TRUE(port.isWindowOpen(Window::Main));
+        EXPECT_EQ(keptAtClose, 1) << "the real window is kept for the reload, not deleted under its handler";
 
         const qint64 after = QFileInfo(path("tags.mdb")).size();
         EXPECT_LT(after, before);

@@ -61,6 +61,9 @@ public:
     virtual bool isWindowOpen(Window window) const = 0;
     // Minimizes a shown window, or returns it to its normal state; a window that is not shown stays so.
     virtual void setWindowMinimized(Window /*window*/, bool /*minimized*/) {}
+    // The main window closes next only to be loaded and shown again (a compaction, from inside one of the
+    // window's own handlers): the port keeps the window through that closing, until it is shown again.
+    virtual void keepMainWindowForReload() {}
 
     // Keyboard focus to a control of the active window, by its object name. The logic runs the
     // control's got-focus steps itself; the view only moves the focus.

@@ -64,6 +64,7 @@ void Compaction::CompactTaglines() {
 void Compaction::LoadCompactWindow() {
     m_window = CompactWindowState();
     m_window.lblElapsed = QStringLiteral("Previous ") + m_state.window.lblElapsed;
+    m_ui.keepMainWindowForReload();
     // Shown before the main window closes, so that the program always has a window open and the
     // desktop does not end it in between.
     m_ui.showWindow(Window::Compact);

@@ -9,14 +9,28 @@
 #include <QDeadlineTimer>
 #include <QDir>
 #include <QEventLoop>
-#include <QFileDialog>
-#include <QInputDialog>
-#include <QLabel>
 #include <QLineEdit>
-#include <QMessageBox>
-#include <QRegularExpression>
 
-QtUiPort::QtUiPort() {
+QtUiPort::QtUiPort()
+    : m_dialogs({[this] { return static_cast<QWidget*>(m_main.data()); },
+                 [this] {
+                     beforeWaiting();
+                     // The box waits for the user over the windows as the command has left them so far,
+                     // and with the normal pointer; the pointer asked for comes back once it has returned.
+                     render();
+                     const bool hourglass = m_wantHourglass;
+                     m_wantHourglass = false;
+                     applyPointer();
+                     return hourglass;
+                 },
+                 [this](bool hourglass) {
+                     m_wantHourglass = hourglass;
+                     applyPointer();
+                 },
+                 [this] {
+                     if (m_main)
+                         QMetaObject::invokeMethod(m_main.data(), &QWidget::close, Qt::QueuedConnection);
+                 }}) {
     m_timer.setInterval(10000);
     QObject::connect(&m_timer, &QTimer::timeout, [this] { tick(); });
     m_pointerTimer.setSingleShot(true);
@@ -40,147 +54,20 @@ QtUiPort::~QtUiPort() {
     delete m_main.data();
 }
 
-QWidget* QtUiPort::activeParent() const {
-    if (QWidget* active = QApplication::activeWindow())
-        return active;
-    return m_main && m_main->isVisible() ? m_main.data() : nullptr;
-}
-
-namespace {
-
-// Every text a box shows may hold a name, a path or a tagline: it is shown as it is, never as markup.
-void styleMessageBox(QMessageBox& box, const QString& prompt, int style, const QString& title) {
-    box.setObjectName(QStringLiteral("messageBox"));
-    box.setWindowTitle(title.isEmpty() ? QStringLiteral("Quillory") : title);
-    box.setTextFormat(Qt::PlainText);
-    box.setText(prompt);
-    const int icon = style & 0xF0;
-    box.setIcon(icon == 16   ? QMessageBox::Critical
-                : icon == 48 ? QMessageBox::Warning
-                : icon == 64 ? QMessageBox::Information
-                             : QMessageBox::NoIcon);
-    if ((style & 0x0F) == 1) {
-        box.setStandardButtons(QMessageBox::Ok | QMessageBox::Cancel);
-        box.setDefaultButton((style & 0x100) ? QMessageBox::Cancel : QMessageBox::Ok);
-    } else {
-        box.setStandardButtons(QMessageBox::Ok);
-    }
-}
-
-// A save dialog that, when asked to, refuses a file in a folder that does not exist, and stays open
-// for another choice.
-class FileDialog : public QFileDialog {
-public:
-    using QFileDialog::QFileDialog;
-    bool folderMustExist = false;
-
-protected:
-    void accept() override {
-        const QStringList chosen = selectedFiles();
-        if (folderMustExist && !chosen.isEmpty()) {
-            const QFileInfo file(chosen.constFirst());
-            if (!file.isDir() && !file.absoluteDir().exists()) {
-                QMessageBox box(this);
-                styleMessageBox(box,
-                                QStringLiteral("%1\nThe folder %2 does not exist. Choose a folder that exists.")
-                                    .arg(file.fileName(), QDir::toNativeSeparators(file.absolutePath())),
-                                MsgStyle::Exclamation, windowTitle());
-                box.exec();
-                return;
-            }
-        }
-        QFileDialog::accept();
-    }
-};
-
-} // namespace
-
-int QtUiPort::runModal(QDialog& dialog) {
-    beforeWaiting();
-    // The box waits for the user over the windows as the command has left them so far, and with the
-    // normal pointer.
-    render();
-    const bool hourglass = m_wantHourglass;
-    m_wantHourglass = false;
-    applyPointer();
-    ++m_modalDepth;
-    const int result = dialog.exec();
-    if (--m_modalDepth == 0 && m_closeWaiting && m_main) {
-        // A closing asked for while the box was open: now that it has returned, and once the command
-        // that opened it has run to its end.
-        m_closeWaiting = false;
-        QMetaObject::invokeMethod(m_main.data(), &QWidget::close, Qt::QueuedConnection);
-    }
-    m_wantHourglass = hourglass;
-    applyPointer();
-    return result;
-}
-
 int QtUiPort::messageBox(const QString& prompt, int style, const QString& title) {
-    QMessageBox box(activeParent());
-    styleMessageBox(box, prompt, style, title);
-    return runModal(box) == QMessageBox::Ok ? MsgStyle::AnswerOk : MsgStyle::AnswerCancel;
+    return m_dialogs.messageBox(prompt, style, title);
 }
 
 QString QtUiPort::inputBox(const QString& prompt, const QString& title, const QString& defaultText) {
-    QInputDialog dialog(activeParent());
-    dialog.setObjectName(QStringLiteral("inputBox"));
-    dialog.setWindowTitle(title.isEmpty() ? QStringLiteral("Quillory") : title);
-    dialog.setLabelText(prompt);
-    for (QLabel* label : dialog.findChildren<QLabel*>())
-        label->setTextFormat(Qt::PlainText);
-    dialog.setTextValue(defaultText);
-    // Wide enough for the window manager to show the whole title beside the icon and the buttons.
-    // The dialog sizes itself to its contents, so the room goes to the text field.
-    QFont titleFont = dialog.font();
-    titleFont.setBold(true);
-    if (auto* field = dialog.findChild<QLineEdit*>())
-        field->setMinimumWidth(QFontMetrics(titleFont).horizontalAdvance(dialog.windowTitle()) + 100);
-    return runModal(dialog) == QDialog::Accepted ? dialog.textValue() : QString();
-}
-
-QString QtUiPort::qtFilter(const QString& filter) {
-    static const QRegularExpression trailingPattern(QStringLiteral("\\s*\\([^()]*\\)\\s*$"));
-    const QStringList parts = filter.split(QLatin1Char('|'));
-    QStringList entries;
-    for (qsizetype i = 0; i + 1 < parts.size(); i += 2) {
-        QString description = parts[i];
-        description.remove(trailingPattern);
-        QString pattern = parts[i + 1];
-        // On Linux "*.*" would hide every file without a dot in its name.
-        pattern.replace(QStringLiteral("*.*"), QStringLiteral("*"));
-        pattern.replace(QLatin1Char(';'), QLatin1Char(' '));
-        entries << QStringLiteral("%1 (%2)").arg(description, pattern);
-    }
-    return entries.join(QStringLiteral(";;"));
-}
-
-std::optional<QString> QtUiPort::runFileDialog(const FileDialogRequest& request, bool save) {
-    FileDialog dialog(activeParent(), request.title, QDir::currentPath(), qtFilter(request.filter));
-    dialog.setObjectName(save ? QStringLiteral("saveDialog") : QStringLiteral("openDialog"));
-    // Our own dialog, so that a refused path keeps it open.
-    dialog.setOption(QFileDialog::DontUseNativeDialog);
-    dialog.setAcceptMode(save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
-    dialog.setFileMode(save ? QFileDialog::AnyFile : QFileDialog::ExistingFile);
-    if (save && !(request.flags & 0x2))
-        dialog.setOption(QFileDialog::DontConfirmOverwrite);
-    dialog.folderMustExist = save && (request.flags & 0x800);
-    const QStringList filters = dialog.nameFilters();
-    if (request.filterIndex >= 1 && request.filterIndex <= filters.size())
-        dialog.selectNameFilter(filters[request.filterIndex - 1]);
-    if (!request.initialName.isEmpty())
-        dialog.selectFile(request.initialName);
-    if (runModal(dialog) != QDialog::Accepted || dialog.selectedFiles().isEmpty())
-        return std::nullopt;
-    return dialog.selectedFiles().constFirst();
+    return m_dialogs.inputBox(prompt, title, defaultText);
 }
 
 std::optional<QString> QtUiPort::saveFileDialog(const FileDialogRequest& request) {
-    return runFileDialog(request, true);
+    return m_dialogs.fileDialog(request, true);
 }
 
 std::optional<QString> QtUiPort::openFileDialog(const FileDialogRequest& request) {
-    return runFileDialog(request, false);
+    return m_dialogs.fileDialog(request, false);
 }
 
 void QtUiPort::yield() {
@@ -245,12 +132,7 @@ void QtUiPort::setTimerInterval(int milliseconds) {
 MainView* QtUiPort::ensureMain() {
     if (!m_main) {
         m_main = new MainView(*m_program);
-        m_main->mayClose = [this] {
-            if (m_modalDepth == 0)
-                return true;
-            m_closeWaiting = true;
-            return false;
-        };
+        m_main->mayClose = [this] { return m_dialogs.mayCloseMain(); };
         // The help window has no closing of its own in the logic; it goes with the main window.
         QObject::connect(m_main, &MainView::closed, [this] {
             if (m_help)
@@ -276,7 +158,7 @@ void QtUiPort::showWindow(Window window) {
         break;
     case Window::Main: {
         MainView* main = ensureMain();
-        if (!main->testAttribute(Qt::WA_DeleteOnClose)) { // kept through a compaction
+        if (!main->testAttribute(Qt::WA_DeleteOnClose)) { // kept for a reload
             main->setAttribute(Qt::WA_DeleteOnClose);
             centreOnScreen(main);
         }
@@ -336,8 +218,6 @@ void QtUiPort::showWindow(Window window) {
         m_filtering->raise();
         m_filtering->activateWindow();
         break;
-    default:
-        break;
     }
 }
 
@@ -368,11 +248,6 @@ void QtUiPort::closeWindow(Window window) {
         break;
     case Window::Main:
         target = m_main;
-        // A compaction closes the main window from inside one of the window's own button or menu
-        // handlers and loads it again before that handler returns: the window is hidden then, not
-        // deleted under the handler, and shown again as the loaded main window.
-        if (m_main && isWindowOpen(Window::Compact))
-            m_main->setAttribute(Qt::WA_DeleteOnClose, false);
         break;
     case Window::About:
         target = m_about;
@@ -382,8 +257,6 @@ void QtUiPort::closeWindow(Window window) {
         break;
     case Window::Import:
         target = m_import;
-        break;
-    default:
         break;
     }
     if (target)
@@ -423,9 +296,16 @@ bool QtUiPort::isWindowOpen(Window window) const {
         return m_filters && m_filters->isVisible();
     case Window::Filtering:
         return m_filtering && m_filtering->isVisible();
-    default:
-        return false;
     }
+    return false;
+}
+
+void QtUiPort::keepMainWindowForReload() {
+    // The closing comes from inside one of the window's own button or menu handlers, and the loading
+    // before that handler returns: the window is hidden then, not deleted under the handler, and shown
+    // again as the loaded main window.
+    if (m_main)
+        m_main->setAttribute(Qt::WA_DeleteOnClose, false);
 }
 
 void QtUiPort::setWindowMinimized(Window window, bool minimized) {

@@ -5,6 +5,7 @@
 #include "ImportView.h"
 #include "ListManagerView.h"
 #include "MainView.h"
+#include "QtDialogs.h"
 #include "SmallWindows.h"
 #include "base/UiPort.h"
 
@@ -36,19 +37,13 @@ public:
     void showWindow(Window window) override;
     void closeWindow(Window window) override;
     bool isWindowOpen(Window window) const override;
+    void keepMainWindowForReload() override;
     void setWindowMinimized(Window window, bool minimized) override;
     void setFocus(const QString& control) override;
     void selectAllOfFocused() override;
     void render() override;
 
-    // Turns "desc|pattern|desc|pattern" into Qt's "desc (pattern);;..." form.
-    static QString qtFilter(const QString& filter);
-
 private:
-    QWidget* activeParent() const;
-    // Every modal box and dialog runs here, so that a closing of the main window waits for it.
-    int runModal(QDialog& dialog);
-    std::optional<QString> runFileDialog(const FileDialogRequest& request, bool save);
     void applyPointer();
     static void waitUntilPainted(const QPointer<SplashView>& splash);
     MainView* ensureMain();
@@ -74,8 +69,7 @@ private:
     QPointer<QWidget> m_focusWindow;
     QString m_focusName;
     QPointer<QWidget> m_focusFound;
-    int m_modalDepth = 0;
-    bool m_closeWaiting = false;
     QPointer<ImportView> m_import;
     QElapsedTimer m_drawn; // since yield last drew the views
+    QtDialogs m_dialogs;
 };

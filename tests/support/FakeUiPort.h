@@ -41,6 +41,7 @@ public:
     QStringList focused;
     std::set<Window> open;
     std::set<Window> minimized;
+    int mainKeptForReload = 0;
 
     int messageBox(const QString& prompt, int style, const QString& title) override;
     QString inputBox(const QString& prompt, const QString& title, const QString& defaultText) override;
@@ -55,6 +56,7 @@ public:
     void closeWindow(Window window) override;
     bool isWindowOpen(Window window) const override { return open.count(window) > 0; }
     void setWindowMinimized(Window window, bool on) override;
+    void keepMainWindowForReload() override { ++mainKeptForReload; }
     void setFocus(const QString& control) override { focused << control; }
     void selectAllOfFocused() override {}
     void render() override {}
