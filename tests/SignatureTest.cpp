@@ -109,6 +109,7 @@ TEST_F(Signature, SaveAsksWhereAndLaterWritesGoThere) {
         ui.fileDialogs[0].filter,
         "Signature (*.sig)|*.sig|Text Files (*.txt)|*.txt|Eudora (signatur.pce)|signatur.pce|All Files (*.*)|*.*");
     EXPECT_EQ(ui.fileDialogs[0].flags, 2050);
+    EXPECT_EQ(ui.fileDialogs[0].initialName, path("SIGNATURE.SIG")) << "it opens where the signature is written";
     EXPECT_EQ(readFile("mail.sig"), expected("first"));
     EXPECT_EQ(program->state().run.signaturePath, path("mail.sig"));
 

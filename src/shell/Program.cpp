@@ -28,7 +28,8 @@ Program::Program(Dependencies d)
                    std::move(d.storeFiles.compact)),
       m_importer(m_state, m_ui, m_session, m_appFolder),
       m_filters(m_state, m_ui, m_appFolder, [this] { m_modes.RememberStatic(); }),
-      m_purge(m_state, m_ui, m_appFolder, m_session, m_modes), m_commands(makeCommandTable()) {}
+      m_purge(m_state, m_ui, m_appFolder, m_session, m_modes), m_helpFile(std::move(d.helpFile)),
+      m_commands(makeCommandTable()) {}
 
 std::vector<Program::Command> Program::makeCommandTable() {
     return {
@@ -266,7 +267,7 @@ void Program::ToggleNetwork() {
 
 void Program::DoHelp() {
     m_appFolder.makeCurrent();
-    m_ui.showHelp(DataFiles::Help, HelpContents);
+    m_ui.showHelp(m_helpFile.isEmpty() ? DataFiles::Help : m_helpFile, HelpContents);
 }
 
 void Program::ShowAboutBox() {

@@ -34,6 +34,8 @@ public:
         RandomSource& random;
         QString appFolder;
         StoreFiles storeFiles;
+        // Where Help reads from; the help file of the program folder when empty.
+        QString helpFile = {};
     };
 
     explicit Program(Dependencies dependencies);
@@ -124,6 +126,7 @@ private:
     Importer m_importer;
     FilterManager m_filters;
     Purge m_purge;
+    QString m_helpFile;
     std::vector<Command> m_commands;
     bool m_closing = false;
     bool m_mainComesBack = false; // closed by a compaction, which loads it again

@@ -7,6 +7,7 @@
 #include "base/UiPort.h"
 #include "session/StoreSession.h"
 
+#include <QDir>
 #include <QFileInfo>
 #include <QLocale>
 #include <QRegularExpression>
@@ -97,6 +98,10 @@ void SignatureWriter::Save() {
     request.filter = QStringLiteral(
         "Signature (*.sig)|*.sig|Text Files (*.txt)|*.txt|Eudora (signatur.pce)|signatur.pce|All Files (*.*)|*.*");
     request.flags = 2050; // ask before overwriting; the folder must exist
+    // The dialog opens on the signature file as it is now, so the user sees where it is written and
+    // can point a mail program at it.
+    if (!m_state.run.signaturePath.isEmpty())
+        request.initialName = QDir::current().absoluteFilePath(m_state.run.signaturePath);
     const auto path = m_ui.saveFileDialog(request);
     if (!path) {
         if (TaglineStore* store = m_session.store())
