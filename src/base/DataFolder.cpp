@@ -20,7 +20,8 @@ bool isProgramFolder(const QString& folder) {
 
 } // namespace
 
-DataFolder DataFolder::locate(const QString& executableFolder, const QString& userData, const QStringList& installed) {
+DataFolder DataFolder::locate(const QString& executableFolder, const QString& userData, const QStringList& installed,
+                              bool prepare) {
     if (isProgramFolder(executableFolder)) {
         const QString folder = QDir(executableFolder).absolutePath();
         return {folder, QDir(folder).filePath(DataFiles::Help), {}};
@@ -36,6 +37,8 @@ DataFolder DataFolder::locate(const QString& executableFolder, const QString& us
     const QDir data(found.folder);
     found.helpFile = holds(found.folder, DataFiles::Help) || share.isEmpty() ? data.filePath(DataFiles::Help)
                                                                              : QDir(share).filePath(DataFiles::Help);
+    if (!prepare)
+        return found;
     if (!QDir().mkpath(found.folder)) {
         found.problem = QStringLiteral("The folder %1 for Quillory's data could not be made.").arg(found.folder);
         return found;
@@ -57,10 +60,10 @@ DataFolder DataFolder::locate(const QString& executableFolder, const QString& us
     return found;
 }
 
-DataFolder DataFolder::locateForThisProgram() {
+DataFolder DataFolder::locateForThisProgram(bool prepare) {
     const QString executable = QCoreApplication::applicationDirPath();
     QStringList installed{QDir(executable).filePath(QStringLiteral("../share/quillory"))};
     installed += QStandardPaths::locateAll(QStandardPaths::GenericDataLocation, QStringLiteral("quillory"),
                                            QStandardPaths::LocateDirectory);
-    return locate(executable, QStandardPaths::writableLocation(QStandardPaths::AppDataLocation), installed);
+    return locate(executable, QStandardPaths::writableLocation(QStandardPaths::AppDataLocation), installed, prepare);
 }

@@ -14,9 +14,11 @@ struct DataFolder {
 
     // executableFolder: where the executable is; userData: the per-user data folder
     // (QStandardPaths::AppDataLocation); installed: the folders that may hold the installed data files,
-    // first match wins. Never writes over a file that exists.
-    static DataFolder locate(const QString& executableFolder, const QString& userData, const QStringList& installed);
+    // first match wins. Never writes over a file that exists. Unless prepare, the data folder is only
+    // named, never made or seeded (quillory-sig writes nothing of the window's).
+    static DataFolder locate(const QString& executableFolder, const QString& userData, const QStringList& installed,
+                             bool prepare = true);
     // The same for this process: its executable's folder, the user's data folder and the installed
     // share folders (beside the executable's prefix, then the desktop's data folders).
-    static DataFolder locateForThisProgram();
+    static DataFolder locateForThisProgram(bool prepare = true);
 };

@@ -55,8 +55,12 @@ void Settings::applyDefaults() {
     applyLines([&]() -> const QString& { return lines[index++]; });
 }
 
-void Settings::ReadSettings() {
+void Settings::ReadSettings(bool createIfMissing) {
     TextFile::ReadResult file = TextFile::read(DataFiles::Settings);
+    if (!file.exists && !createIfMissing) {
+        applyDefaults();
+        throw StoreError(ErrorNo::FileNotFound, m_appFolder.filePath(DataFiles::Settings));
+    }
     if (!file.exists) {
         try {
             WriteDefaultSettings();

@@ -17,7 +17,8 @@ public:
     // Reading stops at a line it cannot read; the lines after it are kept, and every later write puts
     // each back as it was while the program has not set that value since. A file that is there but
     // cannot be read at all (53) is never written over: WriteSettings then leaves it as it is.
-    void ReadSettings();
+    // Without createIfMissing a missing sig.dat is 53 and nothing is written (quillory-sig).
+    void ReadSettings(bool createIfMissing = true);
     void WriteSettings();
     void WriteDefaultSettings();
 

@@ -1,5 +1,7 @@
 #include "SignatureWriter.h"
 
+#include "SignatureBlock.h"
+
 #include "base/Clock.h"
 #include "base/MainState.h"
 #include "base/StoreError.h"
@@ -10,59 +12,14 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QLocale>
-#include <QRegularExpression>
-
-namespace {
-
-// The locale's long time form without its time-zone field: the zone letters go with the brackets and
-// spaces around them, and a day period our Qt cannot format ("B") becomes the AM/PM marker. Quoted
-// literals are kept as they are.
-QString timeFormatWithoutZone(const QString& format) {
-    QString out;
-    for (qsizetype i = 0; i < format.size();) {
-        const QChar c = format[i];
-        if (c == QLatin1Char('\'')) {
-            const qsizetype close = format.indexOf(QLatin1Char('\''), i + 1);
-            const qsizetype end = close < 0 ? format.size() : close + 1;
-            out += format.mid(i, end - i);
-            i = end;
-            continue;
-        }
-        qsizetype run = i;
-        while (run < format.size() && format[run] == c)
-            ++run;
-        if (c == QLatin1Char('B') || c == QLatin1Char('b'))
-            out += QStringLiteral("AP");
-        else if (c != QLatin1Char('t'))
-            out += format.mid(i, run - i);
-        i = run;
-    }
-    static const QRegularExpression emptyBrackets(QStringLiteral("[\\(\\[（［]\\s*[\\)\\]）］]"));
-    static const QRegularExpression spaces(QStringLiteral("\\s+"));
-    out.remove(emptyBrackets);
-    return out.replace(spaces, QStringLiteral(" ")).trimmed();
-}
-
-} // namespace
 
 QString SignatureWriter::dateTimeText() const {
-    const QDateTime now = m_clock.now();
-    const QString date = m_locale.toString(now.date(), QLocale::ShortFormat);
-    const QTime time = now.time();
-    if (time.hour() == 0 && time.minute() == 0 && time.second() == 0)
-        return date;
-    return date + QLatin1Char(' ') +
-           m_locale.toString(time, timeFormatWithoutZone(m_locale.timeFormat(QLocale::LongFormat)));
+    return SignatureBlock::dateTimeText(m_clock.now(), m_locale);
 }
 
 void SignatureWriter::WriteSignatureFile(const std::optional<QString>& fourthLine) {
-    const QString& name = m_state.panel(1);
-    QString dateTime;
-    if (m_state.item("mnuDateTime").checked)
-        dateTime = dateTimeText();
-    QStringList lines = {QString(), name + QStringLiteral("     ") + dateTime, m_state.panel(2)};
-    if (fourthLine)
-        lines << *fourthLine;
+    const QString dateTime = m_state.item("mnuDateTime").checked ? dateTimeText() : QString();
+    const QStringList lines = SignatureBlock::lines(m_state.panel(1), m_state.panel(2), dateTime, fourthLine);
     QString why;
     if (!TextFile::write(m_state.run.signaturePath, lines, &why, TextFile::LineEnd::Lf))
         throw StoreError(ErrorNo::PathFileAccess, why);

@@ -120,8 +120,15 @@ StoreError Connection::writeError() const {
 }
 
 Statement::Statement(sqlite3* db, const char* sql) {
-    if (sqlite3_prepare_v3(db, sql, -1, SQLITE_PREPARE_PERSISTENT, &m_handle, nullptr) != SQLITE_OK)
-        throw StoreError(ErrorNo::NotAStore, QString::fromUtf8(sqlite3_errmsg(db)));
+    if (sqlite3_prepare_v3(db, sql, -1, SQLITE_PREPARE_PERSISTENT, &m_handle, nullptr) == SQLITE_OK)
+        return;
+    // Preparing reads the schema, which waits for a lock like any read.
+    const int code = sqlite3_errcode(db);
+    if (code == SQLITE_BUSY || code == SQLITE_LOCKED)
+        throw StoreError(ErrorNo::Locked,
+                         QString::fromUtf8(sqlite3_db_filename(db, "main")) +
+                             QStringLiteral(": another program, perhaps another copy of Quillory, is using it"));
+    throw StoreError(ErrorNo::NotAStore, QString::fromUtf8(sqlite3_errmsg(db)));
 }
 
 Statement::~Statement() {

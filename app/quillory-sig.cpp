@@ -1,0 +1,62 @@
+#include "base/Clock.h"
+#include "base/DataFolder.h"
+#include "cli/SignatureCommand.h"
+#include "sqlite/TaglinePick.h"
+
+#include <QCommandLineParser>
+#include <QCoreApplication>
+#include <QDir>
+#include <QRandomGenerator>
+#include <cstdio>
+
+namespace {
+
+// Long enough for another program's write group to end; short enough that a mail program waiting
+// for its signature barely notices.
+constexpr int LockWaitMs = 1000;
+
+} // namespace
+
+int main(int argc, char* argv[]) {
+    QCoreApplication app(argc, argv);
+    // The same name as the window's, so that both find the same data folder.
+    QCoreApplication::setApplicationName(QStringLiteral("Quillory"));
+    QCoreApplication::setApplicationVersion(QStringLiteral(QUILLORY_VERSION));
+
+    QCommandLineParser parser;
+    parser.setApplicationDescription(
+        QStringLiteral("Prints the signature block that Quillory's window would write (a blank line, the name, the "
+                       "address and, in Random mode, a fresh tagline), for mail programs, cron and scripts."));
+    parser.addHelpOption();
+    parser.addVersionOption();
+    const QCommandLineOption tagline(QStringLiteral("tagline"), QStringLiteral("Print one random tagline alone."));
+    const QCommandLineOption write(QStringLiteral("write"),
+                                   QStringLiteral("Write the signature file at its path instead of printing."));
+    const QCommandLineOption folder(QStringLiteral("folder"),
+                                    QStringLiteral("Use the program folder <dir> instead of the window's."),
+                                    QStringLiteral("dir"));
+    parser.addOptions({tagline, write, folder});
+    parser.process(app);
+    if (parser.isSet(tagline) && parser.isSet(write)) {
+        std::fputs("quillory-sig: --tagline and --write cannot be used together\n", stderr);
+        return 2;
+    }
+
+    const QString programFolder = parser.isSet(folder) ? QDir(parser.value(folder)).absolutePath()
+                                                       : DataFolder::locateForThisProgram(false).folder;
+    const QString store = QDir(programFolder).filePath(QStringLiteral("tags.mdb"));
+    const TaglinePick::Uniform uniform = [](std::uint64_t bound) -> std::uint64_t {
+        return QRandomGenerator::global()->bounded(quint64(0), quint64(bound));
+    };
+    SystemClock clock;
+    SignatureCommand command(programFolder, clock,
+                             {[&] { return TaglinePick::random(store, uniform, LockWaitMs); },
+                              [&] { return TaglinePick::first(store, LockWaitMs); }});
+    const SignatureCommand::Result result = command.run(parser.isSet(tagline) ? SignatureCommand::Action::Tagline
+                                                        : parser.isSet(write) ? SignatureCommand::Action::Write
+                                                                              : SignatureCommand::Action::Print);
+    std::fwrite(result.out.constData(), 1, static_cast<size_t>(result.out.size()), stdout);
+    for (const QString& line : result.messages.split(QLatin1Char('\n'), Qt::SkipEmptyParts))
+        std::fprintf(stderr, "quillory-sig: %s\n", qPrintable(line));
+    return result.status;
+}

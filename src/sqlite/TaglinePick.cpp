@@ -1,0 +1,77 @@
+#include "TaglinePick.h"
+
+#include "Connection.h"
+
+#include <QFileInfo>
+#include <memory>
+#include <sqlite3.h>
+
+namespace {
+
+// Never SQLITE_OPEN_CREATE: a missing store stays missing, and the file is never written.
+std::unique_ptr<Connection> openForReading(const QString& path, int lockWaitMs) {
+    if (!QFileInfo(path).isFile())
+        throw StoreError(ErrorNo::FileNotFound, QFileInfo(path).absoluteFilePath() + QStringLiteral(": no such file"));
+    auto connection = std::make_unique<Connection>(path, SQLITE_OPEN_READONLY | SQLITE_OPEN_NOMUTEX);
+    connection->waitForLock(lockWaitMs);
+    return connection;
+}
+
+// The text of the statement's first row, if it has one.
+std::optional<QString> firstText(const Connection& connection, sqlite3_stmt* statement) {
+    const int rc = sqlite3_step(statement);
+    if (rc == SQLITE_ROW)
+        return columnQString(statement, 0);
+    if (rc != SQLITE_DONE)
+        connection.fail(ErrorNo::EngineFailure);
+    return std::nullopt;
+}
+
+std::int64_t firstNumber(const Connection& connection, sqlite3_stmt* statement, int column) {
+    if (sqlite3_step(statement) != SQLITE_ROW)
+        connection.fail(ErrorNo::EngineFailure);
+    return sqlite3_column_int64(statement, column);
+}
+
+} // namespace
+
+std::optional<QString> TaglinePick::random(const QString& path, const Uniform& uniform, int lockWaitMs) {
+    const auto connection = openForReading(path, lockWaitMs);
+    sqlite3* const db = connection->handle();
+    // One read transaction: the range and the row come from one state of the file.
+    const ReadTransaction read(db);
+    const Statement range(db, "SELECT min(id), max(id), min(id) IS NULL FROM Taglines");
+    std::int64_t low = 0;
+    std::int64_t high = 0;
+    {
+        const auto use = range.use();
+        if (firstNumber(*connection, use.s, 2))
+            return std::nullopt;
+        low = sqlite3_column_int64(use.s, 0);
+        high = sqlite3_column_int64(use.s, 1);
+    }
+    // An id drawn from the range and looked up: deleted ids leave holes, a miss draws again, and so
+    // every stored tagline is equally likely. A store that is mostly holes is counted instead.
+    const Statement byId(db, "SELECT Tagline FROM Taglines WHERE id = ?");
+    const auto span = static_cast<std::uint64_t>(high - low) + 1;
+    for (int tries = 0; tries < 256; ++tries) {
+        const auto use = byId.use();
+        sqlite3_bind_int64(use.s, 1, low + static_cast<sqlite3_int64>(uniform(span)));
+        if (std::optional<QString> text = firstText(*connection, use.s))
+            return text;
+    }
+    const Statement count(db, "SELECT count(*) FROM Taglines");
+    const std::int64_t rows = firstNumber(*connection, count.use().s, 0);
+    if (rows == 0)
+        return std::nullopt;
+    const Statement nth(db, "SELECT Tagline FROM Taglines ORDER BY id LIMIT 1 OFFSET ?");
+    const auto use = nth.use();
+    sqlite3_bind_int64(use.s, 1, static_cast<sqlite3_int64>(uniform(static_cast<std::uint64_t>(rows))));
+    return firstText(*connection, use.s);
+}
+
+std::optional<QString> TaglinePick::first(const QString& path, int lockWaitMs) {
+    const auto connection = openForReading(path, lockWaitMs);
+    const Statement first(connection->handle(), "SELECT Tagline FROM Taglines ORDER BY id LIMIT 1");
+    return firstText(*connection, first.use().s);
+}

@@ -1,0 +1,21 @@
+#pragma once
+
+#include <QString>
+#include <cstdint>
+#include <functional>
+#include <optional>
+
+// One tagline read from a store file without opening it as the window does: read-only, a few rows
+// through the primary key, never the whole table. For quillory-sig, which runs once per mail.
+namespace TaglinePick {
+
+// A number drawn uniformly from [0, bound).
+using Uniform = std::function<std::uint64_t(std::uint64_t bound)>;
+
+// A tagline drawn uniformly from the whole store; nullopt when it holds none. Waits up to lockWaitMs
+// for another program's write lock. Throws StoreError, naming the file, when it cannot be read.
+std::optional<QString> random(const QString& path, const Uniform& uniform, int lockWaitMs);
+// The store's first tagline, the one the window starts on; nullopt when it holds none.
+std::optional<QString> first(const QString& path, int lockWaitMs);
+
+} // namespace TaglinePick

@@ -1,0 +1,152 @@
+#include "cli/SignatureCommand.h"
+#include "Fixture.h"
+#include "base/StoreError.h"
+#include "sqlite/SqliteTaglineStore.h"
+#include "sqlite/TaglinePick.h"
+
+#include <QFile>
+#include <set>
+#include <sqlite3.h>
+
+namespace {
+
+using Action = SignatureCommand::Action;
+
+class SignatureCommandTest : public ProgramFixture {
+protected:
+    void settings(const QString& name, const QString& mode, bool dateOn) {
+        writeFile("sig.dat", crlf({name, "ann@example.org", "SIGNATURE.SIG", " 3 ", mode, "False", "False",
+                                   dateOn ? "True" : "False", " 1 ", ":05"}));
+    }
+    SignatureCommand::Result run(Action action, SignatureCommand::Store store) {
+        return SignatureCommand(dir.path(), clock, std::move(store)).run(action);
+    }
+    SignatureCommand::Result run(Action action) {
+        const QString file = path("tags.mdb");
+        return run(action, {[file] { return TaglinePick::random(file, uniform, 50); },
+                            [file] { return TaglinePick::first(file, 50); }});
+    }
+    static std::uint64_t uniform(std::uint64_t bound) { return static_cast<std::uint64_t>(std::rand()) % bound; }
+    static SignatureCommand::Store fixed(const QString& text) {
+        return {[text] { return std::optional(text); }, [] { return std::optional<QString>("first"); }};
+    }
+    static SignatureCommand::Store failing() {
+        const auto locked = []() -> std::optional<QString> {
+            throw StoreError(ErrorNo::Locked, "tags.mdb: another program is using it");
+        };
+        return {locked, locked};
+    }
+};
+
+// The window's writer and the command share the block: whatever the window wrote for some settings,
+// the command prints byte for byte.
+TEST_F(SignatureCommandTest, PrintsWhatTheWindowWritesForTheSameSettings) {
+    for (const QString& name : {QString("Ann"), QString()})
+        for (const bool dateOn : {false, true})
+            for (const QString& mode : {Text::RandomMode, Text::StaticMode, Text::DisableMode}) {
+                SCOPED_TRACE((name + " " + mode + (dateOn ? " with date" : "")).toStdString());
+                QFile::remove(path("SIGNATURE.SIG"));
+                settings(name, mode, dateOn);
+                FakeUiPort port;
+                auto window = newProgram(port);
+                port.onCloseMain = [&window] { window->MainWindowClosing(); };
+                window->StartUp();
+                window->writer().GenerateTagline();
+                const QByteArray written = readFile("SIGNATURE.SIG");
+                const QStringList lines = QString::fromUtf8(written).split('\n');
+                const QString tagline = lines.size() > 4 ? lines[3] : QString("unused");
+                window.reset();
+
+                // In Static and Disable modes the command composes the block only where the window wrote none.
+                QFile::remove(path("SIGNATURE.SIG"));
+                const SignatureCommand::Result result = run(Action::Print, fixed(tagline));
+                EXPECT_EQ(result.out, written);
+                EXPECT_EQ(result.status, 0);
+                EXPECT_FALSE(QFile::exists(path("SIGNATURE.SIG"))) << "printing writes nothing";
+            }
+}
+
+TEST_F(SignatureCommandTest, StaticAndDisableGiveTheFileAsTheWindowLastWroteIt) {
+    for (const QString& mode : {Text::StaticMode, Text::DisableMode}) {
+        settings("Ann", mode, false);
+        writeFile("SIGNATURE.SIG", "as the window left it\n");
+        EXPECT_EQ(run(Action::Print, fixed("fresh")).out, "as the window left it\n");
+        EXPECT_EQ(run(Action::Write, fixed("fresh")).status, 0);
+        EXPECT_EQ(readFile("SIGNATURE.SIG"), "as the window left it\n");
+    }
+}
+
+TEST_F(SignatureCommandTest, RandomWritesAndTaglineAloneAndNeverTouchesTheWindowsFiles) {
+    settings("Ann", Text::RandomMode, false);
+    const QByteArray settingsBefore = readFile("sig.dat");
+    EXPECT_EQ(run(Action::Write, fixed("fresh")).status, 0);
+    EXPECT_EQ(readFile("SIGNATURE.SIG"), lf({"", "Ann     ", "ann@example.org", "fresh"}));
+    EXPECT_EQ(run(Action::Tagline, fixed("fresh")).out, "fresh\n");
+    EXPECT_EQ(readFile("sig.dat"), settingsBefore);
+}
+
+TEST_F(SignatureCommandTest, AStoreThatCannotBeReadFallsBackOnTheLastSignature) {
+    const struct {
+        const char* what;
+        bool settingsThere;
+        bool signatureThere;
+        int status;
+        QByteArray out;
+    } cases[] = {
+        {"store locked, last signature there", true, true, 0, "last\n"},
+        {"store locked, no signature yet", true, false, 0, lf({"", "Ann     ", "ann@example.org"})},
+        {"no sig.dat, last signature there", false, true, 0, "last\n"},
+        {"no sig.dat and no signature: nothing to print", false, false, 1, ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        QFile::remove(path("sig.dat"));
+        QFile::remove(path("SIGNATURE.SIG"));
+        if (c.settingsThere)
+            settings("Ann", Text::RandomMode, false);
+        if (c.signatureThere)
+            writeFile("SIGNATURE.SIG", "last\n");
+        const SignatureCommand::Result result = run(Action::Print, failing());
+        EXPECT_EQ(result.status, c.status);
+        EXPECT_EQ(result.out, c.out);
+        EXPECT_FALSE(result.messages.isEmpty()) << "standard error says why";
+        EXPECT_EQ(QFile::exists(path("sig.dat")), c.settingsThere) << "sig.dat is never made";
+    }
+    EXPECT_EQ(run(Action::Tagline, failing()).status, 1);
+}
+
+TEST_F(SignatureCommandTest, RandomPicksSpreadOverTheStoreAndHolesAndWaitForLocks) {
+    makeStore({});
+    {
+        auto store = SqliteTaglineStore::open(path("tags.mdb"));
+        for (int i = 0; i < 40; ++i) {
+            store->AddNew();
+            store->setFieldText(QStringLiteral("tagline %1").arg(i));
+            store->SaveRecord();
+        }
+        // Holes in the ids, as deletions leave them.
+        store->Refresh();
+        for (int i = 0; i < 30; ++i) {
+            store->setAbsolutePosition(i % 2 ? 5 : 0);
+            store->Delete();
+        }
+    }
+    settings("Ann", Text::RandomMode, false);
+    std::set<QByteArray> seen;
+    for (int i = 0; i < 200; ++i)
+        seen.insert(run(Action::Tagline).out);
+    EXPECT_EQ(seen.size(), 10u) << "every tagline of a small store appears";
+    EXPECT_FALSE(seen.contains(QByteArray())) << "no pick lands in a hole";
+
+    sqlite3* other = nullptr;
+    ASSERT_EQ(sqlite3_open(path("tags.mdb").toUtf8().constData(), &other), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(other, "BEGIN EXCLUSIVE", nullptr, nullptr, nullptr), SQLITE_OK);
+    writeFile("SIGNATURE.SIG", "last\n");
+    const SignatureCommand::Result locked = run(Action::Print);
+    sqlite3_exec(other, "ROLLBACK", nullptr, nullptr, nullptr);
+    sqlite3_close(other);
+    EXPECT_EQ(locked.out, "last\n");
+    EXPECT_TRUE(locked.messages.contains("another program")) << locked.messages.toStdString();
+}
+
+} // namespace
