@@ -40,7 +40,10 @@ std::optional<QString> TaglinePick::random(const QString& path, const Uniform& u
     sqlite3* const db = connection->handle();
     // One read transaction: the range and the row come from one state of the file.
     const ReadTransaction read(db);
-    const Statement range(db, "SELECT min(id), max(id), min(id) IS NULL FROM Taglines");
+    // Each bound alone, so that each is one step down the primary key: min and max in one query scan
+    // the whole table.
+    const Statement range(db, "SELECT low, (SELECT max(id) FROM Taglines), low IS NULL "
+                              "FROM (SELECT min(id) AS low FROM Taglines)");
     std::int64_t low = 0;
     std::int64_t high = 0;
     {
