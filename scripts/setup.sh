@@ -2,8 +2,10 @@
 # Installs the Debian packages that building and testing Quillory need, only when one is missing.
 set -euo pipefail
 # clang and its runtime libraries (libFuzzer among them) build the fuzz targets of scripts/fuzz.sh.
+# dpkg-dev and file let `cpack -G DEB` work out the package's dependencies; the install test validates the
+# installed files with desktop-file-utils, appstream and groff-base.
 packages=(g++ make cmake libsqlite3-dev libgtest-dev libgmock-dev libbenchmark-dev qt6-base-dev xvfb xauth
-    clang libclang-rt-dev clang-format)
+    clang libclang-rt-dev clang-format dpkg-dev file desktop-file-utils appstream groff-base)
 missing=()
 for p in "${packages[@]}"; do
     dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")
