@@ -43,6 +43,8 @@ int main(int argc, char* argv[]) {
         return 0;
     QApplication app(argc, argv);
     QApplication::setWindowIcon(QIcon(QStringLiteral(":/icons/quillory.png")));
+    // The desktop ties the running window to its launcher by this id.
+    QApplication::setDesktopFileName(QStringLiteral("io.github.quillory.Quillory"));
 
     const DataFolder data = DataFolder::locateForThisProgram();
     QtUiPort ui;

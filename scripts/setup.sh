@@ -5,7 +5,7 @@ set -euo pipefail
 # dpkg-dev and file let `cpack -G DEB` work out the package's dependencies; the install test validates the
 # installed files with desktop-file-utils, appstream and groff-base.
 packages=(g++ make cmake libsqlite3-dev libgtest-dev libgmock-dev libbenchmark-dev qt6-base-dev xvfb xauth
-    clang libclang-rt-dev clang-format dpkg-dev file desktop-file-utils appstream groff-base)
+    clang libclang-rt-dev clang-format dpkg-dev file desktop-file-utils appstream groff-base sqlite3)
 missing=()
 for p in "${packages[@]}"; do
     dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")

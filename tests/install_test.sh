@@ -17,7 +17,7 @@ fail() {
 }
 
 sizes=(16 24 32 48 64 128 256)
-expected=(bin/quillory share/quillory/QUILRY.HLP share/quillory/tags.mdb share/applications/$id.desktop
+expected=(bin/quillory bin/quillory-sig share/man/man1/quillory-sig.1.gz share/quillory/QUILRY.HLP share/quillory/tags.mdb share/applications/$id.desktop
     share/metainfo/$id.metainfo.xml share/icons/hicolor/scalable/apps/$id.svg share/man/man1/quillory.1.gz
     share/doc/quillory/copyright)
 for size in "${sizes[@]}"; do
@@ -59,10 +59,36 @@ if [[ -f $desktop ]]; then
     exec=$(sed -n 's/^Exec=//p' "$desktop")
     [[ -x $usr/bin/${exec%% *} ]] || fail "Exec=$exec names no installed executable"
 fi
-check_quiet "groff on quillory.1" bash -c 'zcat "$1" | groff -man -Tutf8 -z -ww' - "$usr/share/man/man1/quillory.1.gz"
+for page in quillory quillory-sig; do
+    check_quiet "groff on $page.1" bash -c 'zcat "$1" | groff -man -Tutf8 -z -ww' - "$usr/share/man/man1/$page.1.gz"
+done
 
-# TO ADD with the data-folder work: start the installed $usr/bin/quillory with a fresh HOME (--version,
-# --help, and a first start offscreen) and check that ~/.local/share/Quillory is made and seeded with tags.mdb.
+# The installed programs as a new user runs them: a prefix no one writes and a fresh home. The first start
+# makes and seeds the data folder; the signature goes there; a second start keeps the user's files.
+home=$stage/home
+mkdir -p "$home"
+chmod -R a-w "$usr"
+run() { env -i HOME="$home" PATH=/usr/bin:/bin QT_QPA_PLATFORM=offscreen "$@"; }
+for option in --help --version; do
+    run "$usr/bin/quillory" "$option" >/dev/null || fail "quillory $option"
+    run "$usr/bin/quillory-sig" "$option" >/dev/null || fail "quillory-sig $option"
+done
+data=$home/.local/share/Quillory
+start() { # the window for a moment, then closed as a session ends it
+    run timeout -s TERM 3 "$usr/bin/quillory" >/dev/null 2>&1 || true
+}
+start
+cmp -s "$data/tags.mdb" "$usr/share/quillory/tags.mdb" || fail "the data folder was not seeded with tags.mdb"
+[[ -f $data/sig.dat ]] || fail "no sig.dat in the data folder"
+run "$usr/bin/quillory-sig" --write || fail "quillory-sig --write"
+[[ -s $data/SIGNATURE.SIG ]] || fail "no signature written in the data folder"
+run "$usr/bin/quillory-sig" --tagline >/dev/null || fail "quillory-sig --tagline read no tagline"
+sqlite3 "$data/tags.mdb" "INSERT INTO Taglines(Tagline, Key) VALUES('mine', 1)" 2>/dev/null ||
+    fail "the seeded store cannot be written"
+start
+[[ $(sqlite3 "$data/tags.mdb" "SELECT count(*) FROM Taglines WHERE Tagline = 'mine'") == 1 ]] ||
+    fail "a second start replaced the user's store"
+chmod -R u+w "$usr"
 
 ((failures == 0)) || exit 1
 echo "installed files and their validation: all good"
