@@ -53,10 +53,7 @@ Places placesFor(Window window) {
 
 // The filter list's window: its grey face, the caption and count of its entries, and a picture.
 QLabel* addFilterCount(QWidget* window, const Places& places) {
-    window->setAutoFillBackground(true);
-    QPalette palette = window->palette();
-    palette.setColor(QPalette::Window, Colour::LightGrey);
-    window->setPalette(palette);
+    setWindowFace(window, Colour::LightGrey);
     auto label = [window](const QString& name, const QRect& place) {
         auto* l = new QLabel(window);
         l->setObjectName(name);

@@ -41,13 +41,12 @@ QIcon iconFor(const QString& key) {
     return name == themeNames().end() ? ours : QIcon::fromTheme(name->second, ours);
 }
 
-QFrame* rule(QWidget* parent, int top, const QColor& colour) {
+// One line of an etched rule in the theme's shade or light, so that it shows on a dark face as on a light one.
+QFrame* rule(QWidget* parent, int top, QPalette::ColorRole shade) {
     auto* line = new QFrame(parent);
     line->setGeometry(0, top, px(9195), 1);
+    line->setBackgroundRole(shade);
     line->setAutoFillBackground(true);
-    QPalette palette = line->palette();
-    palette.setColor(QPalette::Window, colour);
-    line->setPalette(palette);
     return line;
 }
 
@@ -77,10 +76,10 @@ MainView::MainView(Program& program) : m_program(program) {
     auto* client = new QWidget(this);
     client->setFixedSize(px(9195), px(5190));
     setCentralWidget(client);
-    rule(client, px(0), Colour::Grey);
-    rule(client, px(0) + 1, Qt::white);
-    rule(client, px(425), Colour::Grey);
-    rule(client, px(425) + 1, Qt::white);
+    rule(client, px(0), QPalette::Dark);
+    rule(client, px(0) + 1, QPalette::Light);
+    rule(client, px(425), QPalette::Dark);
+    rule(client, px(425) + 1, QPalette::Light);
     buildToolbar(client);
     buildStoreViews(client);
     buildStatusBar(client);

@@ -29,7 +29,13 @@ SplashView::SplashView() {
     setAutoFillBackground(true);
     setFrameStyle(QFrame::Box | QFrame::Plain);
     setLineWidth(2);
-    setTextColour(this, Colour::Grey); // the border; every label has its own colour
+    // The border is drawn from a role of its own, so that the labels do not take its colour for their text;
+    // a line needs less contrast than text.
+    QPalette palette = this->palette();
+    palette.setColor(QPalette::Dark, readableOn(Colour::Grey, palette.color(QPalette::Window),
+                                                palette.color(QPalette::WindowText), LineContrast));
+    setPalette(palette);
+    setForegroundRole(QPalette::Dark);
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(centredLabel(this, QStringLiteral("Quillory"), sansFont(13.5, true, true), Colour::Purple));
     layout->addWidget(centredLabel(this, QStringLiteral("32-bit E-mail Signature/Tagline Manager"),
