@@ -10,6 +10,7 @@
 #include "sqlite/SqliteTaglineStore.h"
 
 #include <QAbstractButton>
+#include <QAction>
 #include <QApplication>
 #include <QFrame>
 #include <QHeaderView>
@@ -19,6 +20,7 @@
 #include <QStyleFactory>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QToolBar>
 #include <QToolButton>
 #include <memory>
 
@@ -155,6 +157,24 @@ private slots:
         }
         QVERIFY(checked > 0);
         top.reset();
+        program.reset();
+    }
+
+    // A button the icon theme has no picture for shows ours, drawn afresh at each size, so that it stays sharp
+    // at twice the scale; a blank button would mean the SVG icon engine is missing.
+    void ourToolbarIconsDrawAtAnySize() {
+        program = std::make_unique<Program>(
+            Program::Dependencies{ui, clock, random, dir.path(), SqliteTaglineStore::files()});
+        MainView view(*program);
+        int ours = 0;
+        for (QAction* action : view.findChild<QToolBar*>(QStringLiteral("Toolbar1"))->actions()) {
+            if (action->isSeparator() || !action->icon().name().isEmpty()) // the theme's to draw
+                continue;
+            ++ours;
+            for (const QSize size : {QSize(16, 16), QSize(32, 32), QSize(48, 48)})
+                QVERIFY2(action->icon().pixmap(size).size() == size, qPrintable(action->objectName()));
+        }
+        QVERIFY(ours >= 15); // at least every button without a freedesktop name
         program.reset();
     }
 

@@ -41,7 +41,7 @@ QLabel* label(QWidget* parent, const QString& name, const QString& role, const Q
 CompactView::CompactView(const CompactWindowState& state) : m_state(state) {
     setObjectName(QStringLiteral("frmCompact"));
     setWindowTitle(QStringLiteral("Compacting The Tagline Database"));
-    setWindowIcon(QIcon(QStringLiteral(":/icons/Compact.png")));
+    setWindowIcon(QIcon(QStringLiteral(":/icons/Compact.svg")));
     // A title bar and nothing else: no close box, no minimise or maximise button.
     setWindowFlags(Qt::Window | Qt::MSWindowsFixedSizeDialogHint | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
     setAttribute(Qt::WA_DeleteOnClose);

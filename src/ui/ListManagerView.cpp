@@ -4,10 +4,12 @@
 #include "lists/ListManager.h"
 
 #include <QEvent>
+#include <QIcon>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
+#include <algorithm>
 
 namespace {
 
@@ -72,8 +74,9 @@ QLabel* addFilterCount(QWidget* window, const Places& places) {
     auto* image = new QLabel(window);
     image->setObjectName(QStringLiteral("Image1"));
     image->setGeometry(places.image);
-    image->setScaledContents(true);
-    image->setPixmap(QPixmap(QStringLiteral(":/icons/Filter.png")));
+    image->setAlignment(Qt::AlignCenter);
+    const int side = std::min(places.image.width(), places.image.height());
+    image->setPixmap(QIcon(QStringLiteral(":/icons/Filter.svg")).pixmap(side, side));
     return count;
 }
 

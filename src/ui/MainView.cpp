@@ -36,7 +36,7 @@ const std::map<QString, QString>& themeNames() {
 }
 
 QIcon iconFor(const QString& key) {
-    const QIcon ours(QStringLiteral(":/icons/%1.png").arg(key));
+    const QIcon ours(QStringLiteral(":/icons/%1.svg").arg(key));
     const auto name = themeNames().find(key);
     return name == themeNames().end() ? ours : QIcon::fromTheme(name->second, ours);
 }
