@@ -1,5 +1,6 @@
 #include "ListManagerView.h"
 
+#include "AccessibleWindow.h"
 #include "Look.h"
 #include "lists/ListManager.h"
 
@@ -87,6 +88,7 @@ ListManagerView::ListManagerView(ListManager& manager, std::function<void()> cha
     const ListConfig& config = manager.config();
     const Places places = placesFor(config.window);
     setObjectName(config.windowName);
+    announceAsWindow(this);
     setWindowTitle(config.caption);
     setWindowIcon(QIcon(QStringLiteral(":/icons/quillory.png")));
     setWindowFlags(Qt::Window | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint |

@@ -115,7 +115,8 @@ void MainView::buildToolbar(QWidget* client) {
         QAction* action = m_toolbar->addAction(iconFor(entry.key), entry.tooltip);
         action->setObjectName(entry.key);
         action->setToolTip(entry.tooltip);
-        action->setCheckable(true);
+        // Only a button that shows a state is a toggle; a screen reader calls the rest push buttons.
+        action->setCheckable(entry.toggle);
         const QString key = entry.key;
         connect(action, &QAction::triggered, this, [this, key] {
             m_program.toolbarClicked(key);

@@ -1,5 +1,6 @@
 #include "SmallWindows.h"
 
+#include "AccessibleWindow.h"
 #include "Look.h"
 #include "base/TextFile.h"
 
@@ -97,6 +98,7 @@ AboutView::AboutView() {
 
 HelpView::HelpView() : m_browser(new QTextBrowser(this)) {
     setObjectName(QStringLiteral("frmHelp"));
+    announceAsWindow(this);
     setWindowTitle(QStringLiteral("Quillory Help"));
     setWindowIcon(QIcon(QStringLiteral(":/icons/quillory.png")));
     setAttribute(Qt::WA_DeleteOnClose);
