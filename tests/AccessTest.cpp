@@ -16,7 +16,7 @@
 #include <QTest>
 #include <QToolBar>
 
-// What assistive tools are told about the windows.
+// What assistive tools are told about the windows, and the keys that stand for their buttons.
 class AccessTest : public QObject {
     Q_OBJECT
 private:
@@ -116,6 +116,44 @@ private slots:
         QVERIFY(shown);
         QVERIFY2(role(shown) == QAccessible::Window || role(shown) == QAccessible::Dialog,
                  qPrintable(QString::number(role(shown), 16)));
+    }
+
+    // Escape does what the window's Exit does: the list manager writes its file and closes; Help closes.
+    void escapeLeavesAWindowAsItsExitDoes_data() {
+        QTest::addColumn<QString>("window");
+        QTest::addColumn<QString>("file");
+        QTest::newRow("names") << "frmNames"
+                               << "Names.dat";
+        QTest::newRow("e-mail addresses") << "frmEmail"
+                                          << "Email.dat";
+        QTest::newRow("filters") << "frmFilters"
+                                 << "filters.dat";
+        QTest::newRow("help") << "frmHelp" << QString();
+    }
+    void escapeLeavesAWindowAsItsExitDoes() {
+        QFETCH(QString, window);
+        QFETCH(QString, file);
+        QPointer<QWidget> shown = open(window);
+        QVERIFY(shown);
+        if (!file.isEmpty()) {
+            auto* text = shown->findChild<QLineEdit*>();
+            text->setText(QStringLiteral("typed entry"));
+            shown->findChild<QPushButton*>(QStringLiteral("cmdAdd"))->click();
+            QFile::remove(path(file)); // Exit writes the list afresh
+        }
+        QTest::keyClick(shown->focusWidget() ? shown->focusWidget() : shown.data(), Qt::Key_Escape);
+        QTRY_VERIFY(!shown || !shown->isVisible());
+        if (!file.isEmpty())
+            QVERIFY2(read(file).contains("typed entry"), read(file).constData());
+    }
+
+    // F1 in the main window runs the Help command, as the Help menu item does.
+    void f1OpensHelp() {
+        QVERIFY(!shownWindow("frmHelp"));
+        view()->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(view()));
+        QTest::keyClick(view()->findChild<QWidget*>(QStringLiteral("DBGrid1")), Qt::Key_F1);
+        QTRY_VERIFY(shownWindow("frmHelp"));
     }
 };
 

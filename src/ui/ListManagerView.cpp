@@ -10,6 +10,7 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
+#include <QShortcut>
 #include <algorithm>
 
 namespace {
@@ -150,6 +151,8 @@ ListManagerView::ListManagerView(ListManager& manager, std::function<void()> cha
         button(QStringLiteral("cmdRemove"), QStringLiteral("&Remove"), places.remove, [this] { m_manager.Remove(); });
     m_clear = button(QStringLiteral("cmdClear"), QStringLiteral("&Clear"), places.clear, [this] { m_manager.Clear(); });
     m_exit = button(QStringLiteral("cmdClose"), QStringLiteral("E&xit"), places.exit, [this] { m_manager.Exit(); });
+    // Escape is the Exit button: the list is written, and a list that cannot be written keeps the window.
+    connect(new QShortcut(QKeySequence(Qt::Key_Escape), this), &QShortcut::activated, m_exit, &QPushButton::click);
     if (config.window == Window::Filters)
         m_count = addFilterCount(this, places);
     render();

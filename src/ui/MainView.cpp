@@ -173,6 +173,8 @@ void MainView::buildMenus() {
     }
     for (const char* name : {"mnuDateTime", "mnuMinimize", "mnuNetwork"})
         m_menuItems.at(QLatin1String(name))->setCheckable(true);
+    // F1 is the Help menu item, and runs its command.
+    m_menuItems.at(QStringLiteral("mnuHelp2"))->setShortcut(QKeySequence::HelpContents);
 }
 
 void MainView::buildStoreViews(QWidget* client) {
