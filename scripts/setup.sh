@@ -2,9 +2,10 @@
 # Installs the Debian packages that building and testing Quillory need, only when one is missing.
 set -euo pipefail
 # clang and its runtime libraries (libFuzzer among them) build the fuzz targets of scripts/fuzz.sh.
-# libqt6svg6 holds the SVG icon engine and image format plugins that draw the toolbar's icons at any scale.
+# libqt6svg6 holds the SVG icon engine and image format plugins that draw the toolbar's icons at any scale;
+# openbox and x11-utils (xprop) let a test see how a window manager first maps the main window.
 packages=(g++ make cmake libsqlite3-dev libgtest-dev libgmock-dev libbenchmark-dev qt6-base-dev qt6-svg-dev libqt6svg6
-    xvfb xauth clang libclang-rt-dev clang-format)
+    xvfb xauth openbox x11-utils clang libclang-rt-dev clang-format)
 missing=()
 for p in "${packages[@]}"; do
     dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")
