@@ -9,6 +9,7 @@ struct ToolbarEntry {
     QString key; // empty for a separator
     QString tooltip;
     bool hiddenAtStart = false;
+    bool toggle = false; // shows a state (pressed or not) besides running its command
 };
 
 struct MenuEntry {

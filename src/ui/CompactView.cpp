@@ -41,15 +41,12 @@ QLabel* label(QWidget* parent, const QString& name, const QString& role, const Q
 CompactView::CompactView(const CompactWindowState& state) : m_state(state) {
     setObjectName(QStringLiteral("frmCompact"));
     setWindowTitle(QStringLiteral("Compacting The Tagline Database"));
-    setWindowIcon(QIcon(QStringLiteral(":/icons/Compact.png")));
+    setWindowIcon(QIcon(QStringLiteral(":/icons/Compact.svg")));
     // A title bar and nothing else: no close box, no minimise or maximise button.
     setWindowFlags(Qt::Window | Qt::MSWindowsFixedSizeDialogHint | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
     setAttribute(Qt::WA_DeleteOnClose);
     setFixedSize(px(5070), px(3435));
-    setAutoFillBackground(true);
-    QPalette palette = this->palette();
-    palette.setColor(QPalette::Window, Colour::LightGrey);
-    setPalette(palette);
+    setWindowFace(this, Colour::LightGrey);
 
     const QRect noticePlace = twipsRect(60, 60, 4935, 1575);
     auto* notice = label(this, QStringLiteral("Label1"), QStringLiteral("About compacting"), noticePlace,

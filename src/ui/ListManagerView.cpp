@@ -1,13 +1,17 @@
 #include "ListManagerView.h"
 
+#include "AccessibleWindow.h"
 #include "Look.h"
 #include "lists/ListManager.h"
 
 #include <QEvent>
+#include <QIcon>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
+#include <QShortcut>
+#include <algorithm>
 
 namespace {
 
@@ -53,10 +57,7 @@ Places placesFor(Window window) {
 
 // The filter list's window: its grey face, the caption and count of its entries, and a picture.
 QLabel* addFilterCount(QWidget* window, const Places& places) {
-    window->setAutoFillBackground(true);
-    QPalette palette = window->palette();
-    palette.setColor(QPalette::Window, Colour::LightGrey);
-    window->setPalette(palette);
+    setWindowFace(window, Colour::LightGrey);
     auto label = [window](const QString& name, const QRect& place) {
         auto* l = new QLabel(window);
         l->setObjectName(name);
@@ -75,8 +76,9 @@ QLabel* addFilterCount(QWidget* window, const Places& places) {
     auto* image = new QLabel(window);
     image->setObjectName(QStringLiteral("Image1"));
     image->setGeometry(places.image);
-    image->setScaledContents(true);
-    image->setPixmap(QPixmap(QStringLiteral(":/icons/Filter.png")));
+    image->setAlignment(Qt::AlignCenter);
+    const int side = std::min(places.image.width(), places.image.height());
+    image->setPixmap(QIcon(QStringLiteral(":/icons/Filter.svg")).pixmap(side, side));
     return count;
 }
 
@@ -87,6 +89,7 @@ ListManagerView::ListManagerView(ListManager& manager, std::function<void()> cha
     const ListConfig& config = manager.config();
     const Places places = placesFor(config.window);
     setObjectName(config.windowName);
+    announceAsWindow(this);
     setWindowTitle(config.caption);
     setWindowIcon(QIcon(QStringLiteral(":/icons/quillory.png")));
     setWindowFlags(Qt::Window | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint |
@@ -148,6 +151,8 @@ ListManagerView::ListManagerView(ListManager& manager, std::function<void()> cha
         button(QStringLiteral("cmdRemove"), QStringLiteral("&Remove"), places.remove, [this] { m_manager.Remove(); });
     m_clear = button(QStringLiteral("cmdClear"), QStringLiteral("&Clear"), places.clear, [this] { m_manager.Clear(); });
     m_exit = button(QStringLiteral("cmdClose"), QStringLiteral("E&xit"), places.exit, [this] { m_manager.Exit(); });
+    // Escape is the Exit button: the list is written, and a list that cannot be written keeps the window.
+    connect(new QShortcut(QKeySequence(Qt::Key_Escape), this), &QShortcut::activated, m_exit, &QPushButton::click);
     if (config.window == Window::Filters)
         m_count = addFilterCount(this, places);
     render();

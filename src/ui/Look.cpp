@@ -1,7 +1,5 @@
 #include "Look.h"
 
-#include <QLabel>
-
 #include <QFontMetrics>
 #include <QGuiApplication>
 #include <QLabel>
@@ -9,6 +7,8 @@
 #include <QScreen>
 #include <QWidget>
 #include <QWindow>
+#include <algorithm>
+#include <cmath>
 
 QFont sansFont(double points, bool bold, bool italic) {
     QFont font(QStringLiteral("Sans Serif"));
@@ -35,16 +35,51 @@ void showCount(QLabel* label, long long count, const QFont& font) {
     label->setAccessibleName(text);
 }
 
+namespace {
+double luminance(const QColor& colour) {
+    const auto linear = [](double channel) {
+        return channel <= 0.04045 ? channel / 12.92 : std::pow((channel + 0.055) / 1.055, 2.4);
+    };
+    const QColor rgb = colour.toRgb();
+    return 0.2126 * linear(rgb.redF()) + 0.7152 * linear(rgb.greenF()) + 0.0722 * linear(rgb.blueF());
+}
+} // namespace
+
+double contrastRatio(const QColor& a, const QColor& b) {
+    const double first = luminance(a);
+    const double second = luminance(b);
+    return (std::max(first, second) + 0.05) / (std::min(first, second) + 0.05);
+}
+
+QColor readableOn(const QColor& foreground, const QColor& background, const QColor& fallback, double minimum) {
+    return contrastRatio(foreground, background) >= minimum ? foreground : fallback;
+}
+
 void setTextColour(QWidget* widget, const QColor& text, const QColor& base) {
     QPalette palette = widget->palette();
-    palette.setColor(QPalette::WindowText, text);
-    palette.setColor(QPalette::Text, text);
-    palette.setColor(QPalette::ButtonText, text);
     if (base.isValid()) {
         palette.setColor(QPalette::Base, base);
         palette.setColor(QPalette::Window, base);
     }
+    const std::pair<QPalette::ColorRole, QPalette::ColorRole> onGround[] = {{QPalette::WindowText, QPalette::Window},
+                                                                            {QPalette::Text, QPalette::Base},
+                                                                            {QPalette::ButtonText, QPalette::Button}};
+    for (const QPalette::ColorGroup group : {QPalette::Active, QPalette::Inactive, QPalette::Disabled})
+        for (const auto& [role, ground] : onGround) {
+            // Where ours does not read, the theme's stays, and goes on following the theme.
+            const QColor chosen = readableOn(text, palette.color(group, ground), palette.color(group, role));
+            if (chosen != palette.color(group, role))
+                palette.setColor(group, role, chosen);
+        }
     widget->setPalette(palette);
+}
+
+void setWindowFace(QWidget* window, const QColor& face, const QColor& text) {
+    window->setAutoFillBackground(true);
+    QPalette palette = window->palette();
+    palette.setColor(QPalette::Window, face);
+    palette.setColor(QPalette::WindowText, text);
+    window->setPalette(palette);
 }
 
 namespace {

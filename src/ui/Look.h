@@ -33,6 +33,21 @@ QFont fitFont(QFont font, const QString& text, int width, qreal smallest = 6);
 // reads the count as the label's name.
 void showCount(QLabel* label, long long count, const QFont& font);
 
+// The contrast of two colours by their relative luminance (WCAG 2), from 1 (the same) to 21.
+double contrastRatio(const QColor& a, const QColor& b);
+// Text needs 4.5:1 to be read with low vision; a line that only outlines needs 3:1.
+constexpr double TextContrast = 4.5;
+constexpr double LineContrast = 3.0;
+// `foreground` where it keeps `minimum` against `background`, otherwise `fallback`: the desktop's own
+// colour for that role, which its theme made to read on its own background.
+QColor readableOn(const QColor& foreground, const QColor& background, const QColor& fallback,
+                  double minimum = TextContrast);
+
+// Our colour for a widget's text, on each background the widget draws text on (the window's face, an
+// edit's base, a button), wherever it reads there; elsewhere the theme's. With `base` the background is
+// ours as well, so the pair looks and reads the same under every theme.
 void setTextColour(QWidget* widget, const QColor& text, const QColor& base = QColor());
+// A window face of our own colour and the text that goes with it; its edits and buttons keep the theme's.
+void setWindowFace(QWidget* window, const QColor& face, const QColor& text = Qt::black);
 // Every window of the program opens in the middle of its screen.
 void centreOnScreen(QWidget* window);

@@ -36,18 +36,17 @@ const std::map<QString, QString>& themeNames() {
 }
 
 QIcon iconFor(const QString& key) {
-    const QIcon ours(QStringLiteral(":/icons/%1.png").arg(key));
+    const QIcon ours(QStringLiteral(":/icons/%1.svg").arg(key));
     const auto name = themeNames().find(key);
     return name == themeNames().end() ? ours : QIcon::fromTheme(name->second, ours);
 }
 
-QFrame* rule(QWidget* parent, int top, const QColor& colour) {
+// One line of an etched rule in the theme's shade or light, so that it shows on a dark face as on a light one.
+QFrame* rule(QWidget* parent, int top, QPalette::ColorRole shade) {
     auto* line = new QFrame(parent);
     line->setGeometry(0, top, px(9195), 1);
+    line->setBackgroundRole(shade);
     line->setAutoFillBackground(true);
-    QPalette palette = line->palette();
-    palette.setColor(QPalette::Window, colour);
-    line->setPalette(palette);
     return line;
 }
 
@@ -77,10 +76,10 @@ MainView::MainView(Program& program) : m_program(program) {
     auto* client = new QWidget(this);
     client->setFixedSize(px(9195), px(5190));
     setCentralWidget(client);
-    rule(client, px(0), Colour::Grey);
-    rule(client, px(0) + 1, Qt::white);
-    rule(client, px(425), Colour::Grey);
-    rule(client, px(425) + 1, Qt::white);
+    rule(client, px(0), QPalette::Dark);
+    rule(client, px(0) + 1, QPalette::Light);
+    rule(client, px(425), QPalette::Dark);
+    rule(client, px(425) + 1, QPalette::Light);
     buildToolbar(client);
     buildStoreViews(client);
     buildStatusBar(client);
@@ -116,7 +115,8 @@ void MainView::buildToolbar(QWidget* client) {
         QAction* action = m_toolbar->addAction(iconFor(entry.key), entry.tooltip);
         action->setObjectName(entry.key);
         action->setToolTip(entry.tooltip);
-        action->setCheckable(true);
+        // Only a button that shows a state is a toggle; a screen reader calls the rest push buttons.
+        action->setCheckable(entry.toggle);
         const QString key = entry.key;
         connect(action, &QAction::triggered, this, [this, key] {
             m_program.toolbarClicked(key);
@@ -173,6 +173,8 @@ void MainView::buildMenus() {
     }
     for (const char* name : {"mnuDateTime", "mnuMinimize", "mnuNetwork"})
         m_menuItems.at(QLatin1String(name))->setCheckable(true);
+    // F1 is the Help menu item, and runs its command.
+    m_menuItems.at(QStringLiteral("mnuHelp2"))->setShortcut(QKeySequence::HelpContents);
 }
 
 void MainView::buildStoreViews(QWidget* client) {

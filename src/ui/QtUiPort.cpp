@@ -10,6 +10,7 @@
 #include <QDir>
 #include <QEventLoop>
 #include <QLineEdit>
+#include <QWindow>
 
 QtUiPort::QtUiPort()
     : m_dialogs({[this] { return static_cast<QWidget*>(m_main.data()); },
@@ -163,7 +164,17 @@ void QtUiPort::showWindow(Window window) {
             centreOnScreen(main);
         }
         main->render();
-        if (m_program->state().window.minimized)
+        const bool minimized = m_program->state().window.minimized;
+        if (minimized && !main->isVisible()) {
+            // Minimize at Startup: the window manager maps the window iconic from the first, as the state is
+            // set before it is shown. The native window (made to be centred) first takes the place the
+            // window was given while hidden: Qt's xcb platform would otherwise move it as it shows it, and
+            // that move sets the state it tells the window manager back to normal.
+            if (QWindow* handle = main->windowHandle())
+                handle->setGeometry(main->geometry());
+            main->setWindowState(main->windowState() | Qt::WindowMinimized);
+            main->show();
+        } else if (minimized)
             main->showMinimized();
         else if (main->isMinimized())
             main->showNormal();

@@ -1,5 +1,6 @@
 #include "SmallWindows.h"
 
+#include "AccessibleWindow.h"
 #include "Look.h"
 #include "base/TextFile.h"
 
@@ -8,6 +9,7 @@
 #include <QFileInfo>
 #include <QLabel>
 #include <QPushButton>
+#include <QShortcut>
 #include <QTextBrowser>
 #include <QVBoxLayout>
 
@@ -29,7 +31,13 @@ SplashView::SplashView() {
     setAutoFillBackground(true);
     setFrameStyle(QFrame::Box | QFrame::Plain);
     setLineWidth(2);
-    setTextColour(this, Colour::Grey); // the border; every label has its own colour
+    // The border is drawn from a role of its own, so that the labels do not take its colour for their text;
+    // a line needs less contrast than text.
+    QPalette palette = this->palette();
+    palette.setColor(QPalette::Dark, readableOn(Colour::Grey, palette.color(QPalette::Window),
+                                                palette.color(QPalette::WindowText), LineContrast));
+    setPalette(palette);
+    setForegroundRole(QPalette::Dark);
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(centredLabel(this, QStringLiteral("Quillory"), sansFont(13.5, true, true), Colour::Purple));
     layout->addWidget(centredLabel(this, QStringLiteral("32-bit E-mail Signature/Tagline Manager"),
@@ -91,6 +99,7 @@ AboutView::AboutView() {
 
 HelpView::HelpView() : m_browser(new QTextBrowser(this)) {
     setObjectName(QStringLiteral("frmHelp"));
+    announceAsWindow(this);
     setWindowTitle(QStringLiteral("Quillory Help"));
     setWindowIcon(QIcon(QStringLiteral(":/icons/quillory.png")));
     setAttribute(Qt::WA_DeleteOnClose);
@@ -101,6 +110,7 @@ HelpView::HelpView() : m_browser(new QTextBrowser(this)) {
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(m_browser);
+    connect(new QShortcut(QKeySequence(Qt::Key_Escape), this), &QShortcut::activated, this, &QWidget::close);
 }
 
 QString HelpView::showFile(const QString& path) {
