@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
-# Builds the libFuzzer targets with clang into build-fuzz/ and gives each a bounded run from its seed
-# corpus in fuzz/corpus/<target>. Usage: scripts/fuzz.sh [seconds per target] [target...]
-# New inputs go to build-fuzz/corpus/<target>; a crash leaves its input in build-fuzz/crashes/.
+# Builds the libFuzzer targets in build-checked/ (scripts/checked.sh, beside the checked test programs)
+# and gives each a bounded run from its seed corpus in fuzz/corpus/<target>.
+# Usage: scripts/fuzz.sh [seconds per target] [target...]
+# New inputs go to build-checked/corpus/<target>; a crash leaves its input in build-checked/crashes/.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 seconds=${1:-20}
@@ -10,13 +11,9 @@ targets=("$@")
 if ((${#targets[@]} == 0)); then
     targets=(fuzz_settings fuzz_text_lines fuzz_record_source fuzz_pattern fuzz_lists fuzz_import fuzz_purge fuzz_replace)
 fi
-launcher=()
-command -v ccache >/dev/null && launcher=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccache)
-CC=clang CXX=clang++ cmake -S . -B build-fuzz -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQUILLORY_FUZZ=ON \
-    "${launcher[@]}" >/dev/null
-cmake --build build-fuzz --target "${targets[@]}" -j"$(nproc)" >/dev/null
+bash scripts/checked.sh "${targets[@]}"
 # Absolute paths: the settings target changes the current folder, as the program does.
-out=$PWD/build-fuzz
+out=$PWD/build-checked
 mkdir -p "$out/crashes"
 for target in "${targets[@]}"; do
     mkdir -p "$out/corpus/$target"
