@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
-# Builds the libFuzzer targets with clang into build-fuzz/ and gives each a bounded run from its seed
-# corpus in fuzz/corpus/<target>. Usage: scripts/fuzz.sh [seconds per target] [target...]
-# New inputs go to build-fuzz/corpus/<target>; a crash leaves its input in build-fuzz/crashes/.
+# Builds the libFuzzer targets in build-checked/ (scripts/checked.sh, beside the checked test programs)
+# and gives each a bounded run from its seed corpus in fuzz/corpus/<target>.
+# Usage: scripts/fuzz.sh [seconds per target] [target...]
+# New inputs go to build-checked/corpus/<target>; a crash leaves its input in build-checked/crashes/.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 seconds=${1:-20}
@@ -10,21 +11,28 @@ targets=("$@")
 if ((${#targets[@]} == 0)); then
     targets=(fuzz_settings fuzz_text_lines fuzz_record_source fuzz_pattern fuzz_lists fuzz_import fuzz_purge fuzz_replace)
 fi
-launcher=()
-command -v ccache >/dev/null && launcher=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccache)
-CC=clang CXX=clang++ cmake -S . -B build-fuzz -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQUILLORY_FUZZ=ON \
-    "${launcher[@]}" >/dev/null
-cmake --build build-fuzz --target "${targets[@]}" -j"$(nproc)" >/dev/null
+bash scripts/checked.sh "${targets[@]}"
 # Absolute paths: the settings target changes the current folder, as the program does.
-out=$PWD/build-fuzz
+out=$PWD/build-checked
 mkdir -p "$out/crashes"
-for target in "${targets[@]}"; do
+fuzz() {
+    local target=$1
     mkdir -p "$out/corpus/$target"
-    echo "== $target: ${seconds}s"
     # The first folder takes new inputs; the seeds in the repository are only read.
     # A unit that does not end within 30 s is a fault of its own (a replace that never ends, say).
     "$out/fuzz/$target" -max_total_time="$seconds" -max_len=4096 -rss_limit_mb=2048 -timeout=30 -print_final_stats=1 \
         -artifact_prefix="$out/crashes/$target-" "$out/corpus/$target" "$PWD/fuzz/corpus/$target" \
-        2>"$out/$target.log" || { tail -n 40 "$out/$target.log"; exit 1; }
+        2>"$out/$target.log"
+}
+# As many targets at once as there are cores, each on a core of its own for its seconds; each one's
+# exit code goes to a file, as `wait -n` may take it first.
+for target in "${targets[@]}"; do
+    while (($(jobs -rp | wc -l) >= $(nproc))); do wait -n || true; done
+    { fuzz "$target" && echo 0 || echo $?; } >"$out/$target.status" &
+done
+wait
+for target in "${targets[@]}"; do
+    echo "== $target: ${seconds}s"
+    [[ $(cat "$out/$target.status") == 0 ]] || { tail -n 40 "$out/$target.log"; exit 1; }
     grep -E '^stat::(number_of_executed_units|peak_rss_mb)|^Done' "$out/$target.log" || true
 done

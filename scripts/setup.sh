@@ -1,13 +1,14 @@
 #!/usr/bin/env bash
 # Installs the Debian packages that building and testing Quillory need, only when one is missing.
 set -euo pipefail
-# clang and its runtime libraries (libFuzzer among them) build the fuzz targets of scripts/fuzz.sh.
+# clang and its runtime libraries (libFuzzer among them) build the checked tests and the fuzz targets
+# (scripts/checked.sh); lld links every build.
 # dpkg-dev and file let `cpack -G DEB` work out the package's dependencies; the install test validates the
 # installed files with desktop-file-utils, appstream and groff-base, and reads the store with sqlite3.
 # libqt6svg6 holds the SVG icon engine and image format plugins that draw the toolbar's icons at any scale;
 # openbox and x11-utils (xprop) let a test see how a window manager first maps the main window.
 packages=(g++ make cmake libsqlite3-dev libgtest-dev libgmock-dev libbenchmark-dev qt6-base-dev qt6-svg-dev libqt6svg6
-    xvfb xauth openbox x11-utils clang libclang-rt-dev clang-format dpkg-dev file desktop-file-utils appstream
+    xvfb xauth openbox x11-utils clang libclang-rt-dev clang-format lld dpkg-dev file desktop-file-utils appstream
     groff-base sqlite3)
 missing=()
 for p in "${packages[@]}"; do

@@ -8,7 +8,6 @@
 
 namespace {
 
-const QString AddedTwice = " That tagline was already in the database and was not added. ";
 const QString UpdatedTwice = " That tagline was already in the Quillory Tagline database and was not added. ";
 
 class Editing : public ProgramFixture {

@@ -7,7 +7,6 @@ namespace {
 
 const QString Prompt = "Enter the text you wish to find.  All Taglines containing the entered text will be "
                        "displayed, regardless of case.  Wildcards (* or ?) may alse be used.";
-const QString AddedTwice = " That tagline was already in the database and was not added. ";
 
 QString searchError(const QString& answer) {
     return "One or more illegal characters are in the text that you are searching for.  While the most common "

@@ -166,8 +166,6 @@ TEST_F(StoreBulkTest, ForEachTextReadsTheSetInOrderFromOneStateOfTheStore) {
     EXPECT_EQ(seen, all.mid(90)) << "a small set is read by its ids";
 }
 
-} // namespace
-
 // Large enough to be loaded by two threads and matched in two halves: the set must be what one
 // walk in store order finds, around the middle of the ids as anywhere else.
 TEST_F(StoreBulkTest, ALargeStoreIsSearchedWholeAndInOrder) {
@@ -246,3 +244,5 @@ TEST_F(StoreBulkTest, SearchesFoldOnlyLettersWhereverTheyStand) {
         EXPECT_EQ(texts(*s), c.found);
     }
 }
+
+} // namespace

@@ -1,4 +1,5 @@
 #include "base/TextFile.h"
+#include "InChild.h"
 #include "sqlite/SqliteTaglineStore.h"
 #include "store/Pattern.h"
 
@@ -14,20 +15,6 @@
 #include <unistd.h>
 
 namespace {
-
-// Runs `body` in a forked child and gives its exit status; a child that hangs is ended after a
-// minute, so that a reader that waits for ever fails the test instead of stalling the suite.
-int inChild(const std::function<int()>& body) {
-    const pid_t child = fork();
-    if (child == 0) {
-        alarm(60);
-        _exit(body());
-    }
-    int status = 0;
-    if (child < 0 || waitpid(child, &status, 0) != child)
-        return -1;
-    return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-}
 
 class TextFileTest : public ::testing::Test {
 protected:

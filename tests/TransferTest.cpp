@@ -1,4 +1,5 @@
 #include "Fixture.h"
+#include "InChild.h"
 #include "sqlite/SqliteTaglineStore.h"
 
 #include <QDir>
@@ -38,26 +39,6 @@ private:
     std::chrono::milliseconds m_step;
     mutable QDateTime m_time;
 };
-
-// Runs `body` in a forked child, where limits and lost privileges stay out of this process; its
-// exit code is the result. The child never returns into the test runner.
-int inChild(const std::function<int()>& body) {
-    std::fflush(nullptr);
-    const pid_t pid = fork();
-    if (pid == 0) {
-        int code = 99;
-        try {
-            code = body();
-        } catch (...) {
-            code = 98;
-        }
-        std::fflush(nullptr);
-        _exit(code);
-    }
-    int status = 0;
-    waitpid(pid, &status, 0);
-    return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-}
 
 // Root passes every permission check; without these capabilities it meets file modes like anyone.
 void dropFileCapabilities() {

@@ -19,7 +19,7 @@ namespace {
 
 // The compacted copy an earlier version wrote beside the store; compacting in place needs none.
 const QString StrayCopy = QStringLiteral("tagsnew.mdb");
-const QString Title = QStringLiteral("Compacting the Tagline Database");
+const QString CompactionTitle = QStringLiteral("Compacting the Tagline Database");
 const QString Ask =
     QStringLiteral("Compacting the Tagline database reduces the size of the database and speeds up Tagline searches.  "
                    "Size reductions of over 20% are not uncommon with frequently edited databases.  While Quillory is "
@@ -46,7 +46,7 @@ Compaction::Compaction(MainState& state, UiPort& ui, Clock& clock, StoreSession&
 
 void Compaction::CompactTaglines() {
     m_session.TotalRecords();
-    if (m_ui.messageBox(Ask, MsgStyle::InformationOkCancel, Title) != MsgStyle::AnswerOk)
+    if (m_ui.messageBox(Ask, MsgStyle::InformationOkCancel, CompactionTitle) != MsgStyle::AnswerOk)
         return;
     try {
         m_settings.WriteSettings();
@@ -54,7 +54,7 @@ void Compaction::CompactTaglines() {
         m_ui.messageBox(QStringLiteral("The Tagline database was not compacted: the settings could not be saved "
                                        "to %1.\n\n%2")
                             .arg(m_appFolder.filePath(DataFiles::Settings), error.text()),
-                        MsgStyle::Exclamation, Title);
+                        MsgStyle::Exclamation, CompactionTitle);
         return;
     }
     m_state.run.staticFlag = true;
@@ -80,7 +80,7 @@ void Compaction::LoadCompactWindow() {
         m_ui.yield();
         m_ui.messageBox(
             QStringLiteral("The Tagline database was not compacted and has not been changed.\n\n%1").arg(error.text()),
-            MsgStyle::Exclamation, Title);
+            MsgStyle::Exclamation, CompactionTitle);
     }
     m_ui.yield();
     m_mainWindow.load();

@@ -13,7 +13,7 @@
 namespace {
 
 const QString ExportFile = QStringLiteral("Taglines.txt");
-const QString Title = QStringLiteral("Quillory Tagline Export");
+const QString ExportTitle = QStringLiteral("Quillory Tagline Export");
 const QString Exported = QStringLiteral("All of your Taglines have been Exported into a text-based file called "
                                         "TAGLINES.TXT,  located in the same directory Quillory is located.");
 const QString NothingToExport =
@@ -80,7 +80,8 @@ bool writeTaglines(const QString& path, TaglineStore& store, QString* why) {
 
 void Exporter::Export() {
     const auto notExported = [this](const QString& why) {
-        m_ui.messageBox(QStringLiteral("The Taglines were not exported: %1").arg(why), MsgStyle::Exclamation, Title);
+        m_ui.messageBox(QStringLiteral("The Taglines were not exported: %1").arg(why), MsgStyle::Exclamation,
+                        ExportTitle);
     };
     try {
         TaglineStore& store = m_session.requireStore();
@@ -92,7 +93,7 @@ void Exporter::Export() {
         if (error.number() != ErrorNo::NoCurrentRecord)
             return notExported(error.text());
         // Nothing on show: an earlier export is kept, as when the first move fails.
-        m_ui.messageBox(NothingToExport, MsgStyle::Information, Title);
+        m_ui.messageBox(NothingToExport, MsgStyle::Information, ExportTitle);
         return;
     }
     TaglineStore& store = *m_session.store();
@@ -113,5 +114,5 @@ void Exporter::Export() {
     store.MoveNext();
     m_ui.yield();
     m_ui.beep();
-    m_ui.messageBox(Exported, MsgStyle::Information, Title);
+    m_ui.messageBox(Exported, MsgStyle::Information, ExportTitle);
 }

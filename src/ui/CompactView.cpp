@@ -11,18 +11,10 @@
 namespace {
 
 const QColor DarkRed(0x80, 0x00, 0x00);
-const QString Notice = QStringLiteral(
+const QString CompactingNotice = QStringLiteral(
     "Compacting times will vary, depending on your system, the size of your Tagline database, and other programs being "
     "run at the same time.  Frequent compacting, after editing, will keep the compacting time to a minimum.  "
     "Compacting a database of over 80,000 takes less than one minute, using  Pentium  computers, to complete.");
-
-// The desktop's face runs wider than the classic one: shrink until the wrapped text fits its box.
-QFont fitWrapped(QFont font, const QString& text, const QRect& box) {
-    while (font.pointSizeF() > 6 &&
-           QFontMetrics(font).boundingRect(box, Qt::TextWordWrap, text).height() > box.height())
-        font.setPointSizeF(font.pointSizeF() - 0.25);
-    return font;
-}
 
 QLabel* label(QWidget* parent, const QString& name, const QString& role, const QRect& place, const QFont& font,
               const QColor& colour) {
@@ -50,9 +42,9 @@ CompactView::CompactView(const CompactWindowState& state) : m_state(state) {
 
     const QRect noticePlace = twipsRect(60, 60, 4935, 1575);
     auto* notice = label(this, QStringLiteral("Label1"), QStringLiteral("About compacting"), noticePlace,
-                         fitWrapped(sansFont(9.75), Notice, noticePlace.adjusted(3, 3, -3, -3)), Qt::black);
-    notice->setText(Notice);
-    notice->setAccessibleName(Notice);
+                         fitWrapped(sansFont(9.75), CompactingNotice, noticePlace.adjusted(3, 3, -3, -3)), Qt::black);
+    notice->setText(CompactingNotice);
+    notice->setAccessibleName(CompactingNotice);
     notice->setWordWrap(true);
     notice->setMargin(2);
     notice->setFrameStyle(QFrame::Box | QFrame::Plain);

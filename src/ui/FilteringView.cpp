@@ -12,17 +12,9 @@
 
 namespace {
 
-const QString Notice = QStringLiteral(
+const QString FilteringNotice = QStringLiteral(
     "Quillory is now Filtering the Tagline database and has Minimized itself in order to speed up this process.  "
     "The program will return to a Normal window size when all the Taglines have been Filtered.");
-
-// The desktop's face runs wider than the classic one: shrink until the wrapped text fits its box.
-QFont fitWrapped(QFont font, const QString& text, const QRect& box) {
-    while (font.pointSizeF() > 6 &&
-           QFontMetrics(font).boundingRect(box, Qt::TextWordWrap, text).height() > box.height())
-        font.setPointSizeF(font.pointSizeF() - 0.25);
-    return font;
-}
 
 } // namespace
 
@@ -44,9 +36,9 @@ FilteringView::FilteringView(Purge& purge) : m_purge(purge) {
     notice->setFrameStyle(QFrame::Box | QFrame::Plain);
     notice->setGeometry(twipsRect(60, 60, 4875, 1275));
     notice->setMargin(2);
-    notice->setText(Notice);
-    notice->setAccessibleName(Notice);
-    notice->setFont(fitWrapped(bold, Notice, notice->contentsRect().adjusted(2, 2, -2, -2)));
+    notice->setText(FilteringNotice);
+    notice->setAccessibleName(FilteringNotice);
+    notice->setFont(fitWrapped(bold, FilteringNotice, notice->contentsRect().adjusted(2, 2, -2, -2)));
 
     auto* caption = new QLabel(QStringLiteral("Taglines Filtered Out: "), this);
     caption->setObjectName(QStringLiteral("Label2"));

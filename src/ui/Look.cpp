@@ -25,6 +25,13 @@ QFont fitFont(QFont font, const QString& text, int width, qreal smallest) {
     return font;
 }
 
+QFont fitWrapped(QFont font, const QString& text, const QRect& box) {
+    while (font.pointSizeF() > 6 &&
+           QFontMetrics(font).boundingRect(box, Qt::TextWordWrap, text).height() > box.height())
+        font.setPointSizeF(font.pointSizeF() - 0.25);
+    return font;
+}
+
 void showCount(QLabel* label, long long count, const QFont& font) {
     const QString text = QString::number(count);
     if (label->text() == text)

@@ -29,6 +29,8 @@ inline const QColor LightGrey(0xC0, 0xC0, 0xC0);
 
 // The desktop's sans-serif face runs wider than the classic one: the font, shrunk until the text fits.
 QFont fitFont(QFont font, const QString& text, int width, qreal smallest = 6);
+// The same for a text wrapped in `box`: shrunk until every line fits its height.
+QFont fitWrapped(QFont font, const QString& text, const QRect& box);
 // Shows a count in a label of fixed size, in `font` or smaller: a number is never cut. A screen reader
 // reads the count as the label's name.
 void showCount(QLabel* label, long long count, const QFont& font);

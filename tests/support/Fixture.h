@@ -8,6 +8,9 @@
 #include <gtest/gtest.h>
 #include <memory>
 
+// What the program says to a tagline the store already holds, whether added or typed over another.
+inline const QString AddedTwice = " That tagline was already in the database and was not added. ";
+
 class FixedClock : public Clock {
 public:
     QDateTime time = QDateTime(QDate(2026, 12, 13), QTime(9, 30, 15));
