@@ -10,8 +10,13 @@ shift || true
 targets=("$@")
 if ((${#targets[@]} == 0)); then
     targets=(fuzz_settings fuzz_text_lines fuzz_record_source fuzz_pattern fuzz_lists fuzz_import fuzz_purge fuzz_replace)
+    # All of them through the one target that depends on each: make builds targets named on its command
+    # line one after the other (CMake's makefiles are not parallel at the top), but a target's own
+    # dependencies side by side.
+    bash scripts/checked.sh fuzzers
+else
+    bash scripts/checked.sh "${targets[@]}"
 fi
-bash scripts/checked.sh "${targets[@]}"
 # Absolute paths: the settings target changes the current folder, as the program does.
 out=$PWD/build-checked
 mkdir -p "$out/crashes"
