@@ -194,6 +194,50 @@ TEST_F(StoreBulkTest, ALargeStoreIsSearchedWholeAndInOrder) {
     EXPECT_EQ(texts(*s), expected);
 }
 
+// The texts are read on a thread of their own once the window is up. Whatever this copy writes, rolls
+// back or another copy commits before that reading ends, the first search sees the file as it is.
+TEST_F(StoreBulkTest, TheTextsReadInTheBackgroundTakeInEveryChangeMadeMeanwhile) {
+    QStringList all;
+    for (int i = 0; i < 70001; ++i)
+        all << QStringLiteral("line %1%2").arg(i).arg(i % 7000 == 0 ? " zebu" : "");
+    SqliteTaglineStore::create(file(), all);
+    const auto zebus = [](TaglineStore& store) {
+        search(store, "*zebu*");
+        return texts(store);
+    };
+    for (const int round : {0, 1, 2}) {
+        auto s = opened();
+        s->loadTextsInBackground();
+        if (round == 0) {
+            add(*s, "zebu added");
+            s->setAbsolutePosition(14000);
+            s->Delete();
+            s->setAbsolutePosition(21000);
+            s->setFieldText("line 21001 zebu edited");
+            s->SaveRecord();
+        } else if (round == 1) {
+            sqlite3* other = nullptr;
+            ASSERT_EQ(sqlite3_open(file().toUtf8().constData(), &other), SQLITE_OK);
+            sqlite3_busy_timeout(other, 5000);
+            EXPECT_EQ(sqlite3_exec(other, "UPDATE Taglines SET Tagline = 'line 5 zebu theirs' WHERE Tagline = 'line 5'",
+                                   nullptr, nullptr, nullptr),
+                      SQLITE_OK);
+            sqlite3_close(other);
+        } else {
+            Transaction group(*s, std::chrono::hours(1));
+            add(*s, "zebu rolled back");
+            s->setAbsolutePosition(0);
+            s->Delete();
+        }
+        s->Refresh();
+        EXPECT_EQ(zebus(*s), zebus(*opened())) << "round " << round;
+    }
+    EXPECT_EQ(zebus(*opened()),
+              QStringList({"line 0 zebu", "line 5 zebu theirs", "line 7000 zebu", "line 21000 zebu",
+                           "line 21001 zebu edited", "line 28000 zebu", "line 35000 zebu", "line 42000 zebu",
+                           "line 49000 zebu", "line 56000 zebu", "line 63000 zebu", "line 70000 zebu", "zebu added"}));
+}
+
 // A large set is read from the copy kept in memory: it must be the set in order, with the writes of
 // an open group, which only this connection sees, in it too.
 TEST_F(StoreBulkTest, ALargeSetIsReadWholeAndInOrder) {

@@ -118,6 +118,12 @@ void Program::rowChosen(long long row) {
     storeEvent([row](TaglineStore& store) { Navigation::goToRow(store, row); });
 }
 
+// The texts for searching are read only now, so that reading them never delays the window.
+void Program::mainWindowDrawn() {
+    if (TaglineStore* store = m_session.store())
+        store->loadTextsInBackground();
+}
+
 void Program::taglineEdited(const QString& text) {
     if (TaglineStore* store = m_session.store())
         store->setFieldText(text);

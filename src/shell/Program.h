@@ -76,6 +76,8 @@ public:
     // The navigator's buttons, and a row the grid's click, arrow or Page key asks for.
     void navigate(Navigation::Step step);
     void rowChosen(long long row);
+    // The main window has been drawn (or shown minimized): what waits for the first paint may start.
+    void mainWindowDrawn();
     void taglineEdited(const QString& text);
     void taglineGotFocus();
     void taglineLostFocus();

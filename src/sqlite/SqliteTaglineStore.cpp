@@ -43,8 +43,10 @@ SqliteTaglineStore::SqliteTaglineStore(const QString& path, const char* vfs)
       m_update(m_connection.handle(),
                "UPDATE Taglines SET Tagline = ?1, Key = ?2 WHERE id = ?3 AND (?4 IS NULL OR Tagline = ?4)"),
       m_delete(m_connection.handle(), "DELETE FROM Taglines WHERE id = ?1 AND (?2 IS NULL OR Tagline = ?2)"),
-      m_copy(m_connection), m_shown(m_connection) {
-    m_copy.startLoading(vfs);
+      m_copy(m_connection), m_shown(m_connection), m_vfs(vfs) {}
+
+void SqliteTaglineStore::loadTextsInBackground() {
+    m_copy.startLoading(m_vfs);
 }
 
 SqliteTaglineStore::~SqliteTaglineStore() {
@@ -115,7 +117,7 @@ void SqliteTaglineStore::Refresh() {
     if (changed)
         m_shown.clear();
     if (changed || !m_setExact || m_setSource != m_source) {
-        std::vector<RecordId> set = whole ? m_copy.liveIds() : m_copy.matching(Pattern(*source.pattern));
+        PackedIds set = whole ? m_copy.liveIds() : m_copy.matching(Pattern(*source.pattern));
         notify([](StoreObserver& o) { o.recordSetAboutToChange(); });
         m_set = RecordList(std::move(set));
         m_setExact = true;

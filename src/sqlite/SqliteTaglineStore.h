@@ -62,6 +62,7 @@ public:
     void forEachText(const std::function<void(std::string_view utf8)>& visit) override;
 
     bool isReadOnly() const override { return m_readOnly; }
+    void loadTextsInBackground() override;
 
     void beginGroup() override;
     void commitGroup() override;
@@ -105,6 +106,7 @@ private:
     Statement m_selectByKey, m_insert, m_update, m_delete;
     TextCopy m_copy;
     mutable ShownTexts m_shown;
+    const char* m_vfs;
 
     QString m_source = QStringLiteral("Query");
     RecordList m_set;

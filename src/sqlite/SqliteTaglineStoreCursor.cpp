@@ -124,7 +124,6 @@ void SqliteTaglineStore::Delete() {
         throw StoreError(ErrorNo::AlreadyDeleted);
     if (m_pending || m_cursor != Cursor::On)
         throw StoreError(ErrorNo::NoCurrentRecord);
-    m_copy.joinLoader(true);
     const auto position = static_cast<size_t>(m_pos);
     const RecordId id = m_set.at(position);
     const std::optional<QString>* shown = m_shown.known(id);

@@ -94,7 +94,6 @@ RecordId SqliteTaglineStore::storeText(RecordId existing, const QString& given, 
     const QString text = TextFile::storable(given);
     if (text.isEmpty())
         throw StoreError(ErrorNo::Cancelled, QStringLiteral("a tagline cannot be empty"));
-    m_copy.joinLoader(true);
     const std::string folded = foldText(text);
     const sqlite3_int64 key = Schema::keyOfFolded(folded);
     const QByteArray utf8 = TextFile::toUtf8(text);

@@ -95,6 +95,9 @@ Pattern::Pattern(const QString& pattern) {
             m_pieces.push_back(makePiece(folded.substr(start, star - start)));
         start = star + 1;
     }
+    for (const Piece& piece : m_pieces)
+        if (piece.longest.size() > m_required.size())
+            m_required = piece.longest;
 }
 
 Pattern::Piece Pattern::makePiece(std::string bytes) {

@@ -26,6 +26,13 @@ class Pattern {
 public:
     explicit Pattern(const QString& pattern);
     bool matches(std::string_view folded) const;
+    // Folded bytes that every matching text holds (the longest run of characters without a wildcard),
+    // for finding candidates fast; empty when the pattern has none.
+    std::string_view requiredLiteral() const { return m_required; }
+    // Whether a text matches exactly when it holds requiredLiteral(): a pattern "*literal*".
+    bool isContains() const {
+        return m_pieces.size() == 1 && !m_anchoredStart && !m_anchoredEnd && !m_pieces[0].hasAny;
+    }
 
 private:
     struct Piece {
@@ -55,4 +62,5 @@ private:
     bool m_anchoredStart = true;
     bool m_anchoredEnd = true;
     bool m_hasStar = false;
+    std::string m_required;
 };

@@ -7,6 +7,12 @@ namespace {
 constexpr size_t MostHoles = 4096;
 } // namespace
 
+RecordList::RecordList(const std::vector<RecordId>& ids) {
+    m_ids.reserve(ids.size());
+    for (const RecordId id : ids)
+        m_ids.push_back(id);
+}
+
 size_t RecordList::indexOf(size_t position) const {
     // m_holes[j] - j live entries come before hole j; count the holes at or before the entry.
     size_t low = 0;
@@ -22,10 +28,10 @@ size_t RecordList::indexOf(size_t position) const {
 }
 
 std::optional<size_t> RecordList::positionOf(RecordId id) const {
-    const auto at = std::lower_bound(m_ids.begin(), m_ids.end(), id);
-    if (at == m_ids.end() || *at != id)
+    const std::optional<size_t> found = m_ids.find(id);
+    if (!found)
         return std::nullopt;
-    const auto index = static_cast<size_t>(at - m_ids.begin());
+    const size_t index = *found;
     const auto hole = std::lower_bound(m_holes.begin(), m_holes.end(), index);
     if (hole != m_holes.end() && *hole == index)
         return std::nullopt;
@@ -40,13 +46,14 @@ void RecordList::erase(size_t position) {
 }
 
 void RecordList::squeeze() {
-    std::vector<RecordId> ids;
-    ids.reserve(size());
-    forEachFrom(0, [&ids](RecordId id) {
-        ids.push_back(id);
+    size_t hole = 0;
+    m_ids.keepIf([&](size_t index) {
+        if (hole < m_holes.size() && m_holes[hole] == index) {
+            ++hole;
+            return false;
+        }
         return true;
     });
-    m_ids = std::move(ids);
     m_holes.clear();
 }
 
@@ -54,7 +61,7 @@ void RecordList::undo(std::vector<RecordId> added, std::vector<RecordId> erased)
     std::sort(added.begin(), added.end());
     std::sort(erased.begin(), erased.end());
     auto isAdded = [&added](RecordId id) { return std::binary_search(added.begin(), added.end(), id); };
-    std::vector<RecordId> ids;
+    PackedIds ids;
     ids.reserve(size() + erased.size());
     auto back = erased.begin();
     forEachFrom(0, [&](RecordId id) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "PackedIds.h"
 #include "TaglineStore.h"
 
 #include <algorithm>
@@ -12,7 +13,8 @@
 class RecordList {
 public:
     RecordList() = default;
-    explicit RecordList(std::vector<RecordId> ids) : m_ids(std::move(ids)) {}
+    explicit RecordList(PackedIds ids) : m_ids(std::move(ids)) {}
+    explicit RecordList(const std::vector<RecordId>& ids);
 
     size_t size() const { return m_ids.size() - m_holes.size(); }
     bool empty() const { return size() == 0; }
@@ -25,13 +27,13 @@ public:
     void erase(size_t position);
     // Takes the ids in `added` out again and puts those in `erased` back, as before a group began.
     void undo(std::vector<RecordId> added, std::vector<RecordId> erased);
-    size_t bytes() const { return m_ids.capacity() * sizeof(RecordId) + m_holes.capacity() * sizeof(size_t); }
+    size_t bytes() const { return m_ids.bytes() + m_holes.capacity() * sizeof(size_t); }
 
 private:
     size_t indexOf(size_t position) const;
     void squeeze();
 
-    std::vector<RecordId> m_ids; // holes keep their ids, so the vector stays sorted
+    PackedIds m_ids;             // holes keep their ids, so the list stays sorted
     std::vector<size_t> m_holes; // indices into m_ids, ascending
 };
 
@@ -40,12 +42,11 @@ template <typename F> void RecordList::forEachFrom(size_t position, F visit) con
         return;
     size_t index = indexOf(position);
     auto hole = std::lower_bound(m_holes.begin(), m_holes.end(), index);
-    for (; index < m_ids.size(); ++index) {
-        if (hole != m_holes.end() && *hole == index) {
+    m_ids.forEachFrom(index, [&](size_t at, RecordId id) {
+        if (hole != m_holes.end() && *hole == at) {
             ++hole;
-            continue;
+            return true;
         }
-        if (!visit(m_ids[index]))
-            return;
-    }
+        return static_cast<bool>(visit(id));
+    });
 }

@@ -80,6 +80,9 @@ public:
 
     // True when the store could only be opened for reading: every write will fail.
     virtual bool isReadOnly() const = 0;
+    // Starts reading what searches and exports need, without delaying what is shown now; the first
+    // of them waits for it only if it comes before the reading is done.
+    virtual void loadTextsInBackground() {}
 
     // Grouped writes; use them through Transaction.
     virtual void beginGroup() = 0;

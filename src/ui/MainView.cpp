@@ -374,6 +374,20 @@ bool MainView::eventFilter(QObject* watched, QEvent* event) {
     return QMainWindow::eventFilter(watched, event);
 }
 
+// The program hears of a paint once the event loop turns after it: work it starts then never comes
+// between the window and its first picture on the screen.
+bool MainView::event(QEvent* event) {
+    const bool handled = QMainWindow::event(event);
+    if ((event->type() == QEvent::Paint || (event->type() == QEvent::Show && isMinimized())) && !m_drawnNoticeDue) {
+        m_drawnNoticeDue = true;
+        QTimer::singleShot(0, this, [this] {
+            m_drawnNoticeDue = false;
+            m_program.mainWindowDrawn();
+        });
+    }
+    return handled;
+}
+
 // A minimized window is neither rendered nor painted: an import moves the store several times a
 // line, and the grid would draw its rows for each move. It catches up when it is shown again.
 void MainView::changeEvent(QEvent* event) {

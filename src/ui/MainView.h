@@ -35,6 +35,7 @@ signals:
     void closed();
 
 protected:
+    bool event(QEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
     void changeEvent(QEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -56,4 +57,5 @@ private:
     QLabel* m_panels[5] = {};
     bool m_rendering = false;
     bool m_renderDue = false;
+    bool m_drawnNoticeDue = false;
 };

@@ -1,0 +1,28 @@
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+class Pattern;
+
+// Matches texts as stored against a pattern, as Pattern::matches does on their folded form, without
+// folding most of them. An ASCII text is first searched for the pattern's required literal without
+// regard to case, sixteen bytes at a time; only one that holds it is folded and matched, and for a
+// pattern "*literal*" finding it is the match. A text with other characters is folded and matched
+// whole, since folding may turn them into ASCII letters (the Kelvin sign into "k").
+class TextMatcher {
+public:
+    explicit TextMatcher(const Pattern& pattern);
+    bool matches(std::string_view utf8, bool ascii);
+
+private:
+    bool holdsLiteral(std::string_view ascii) const;
+
+    const Pattern& m_pattern;
+    std::string m_literal;   // folded, so lower case
+    std::string m_caseBits;  // 0x20 where the literal has a letter, so that either case matches
+    bool m_asciiCannotMatch; // the literal has a character that no ASCII text folds to
+    bool m_literalIsMatch;
+    std::vector<char> m_buffer;
+};
