@@ -5,6 +5,8 @@
 #include "store/Pattern.h"
 
 #include <QFile>
+#include <QScopeGuard>
+#include <algorithm>
 #include <atomic>
 #include <future>
 #include <sqlite3.h>
@@ -168,21 +170,82 @@ bool TextCopy::sync(bool withText) {
     return !current;
 }
 
-// In the table's own order, which needs no sorting.
+// The ids come from the key index, a tenth of the table's pages, and are put in order by marking
+// each in a bitmap of the id range, which a store's ids fill densely; sparse ones are sorted instead.
+void TextCopy::listIds(Copy& fresh) {
+    sqlite3* const db = m_connection.handle();
+    const auto bound = [&](const char* sql) -> std::optional<RecordId> {
+        Statement statement(db, sql);
+        auto use = statement.use();
+        const int rc = sqlite3_step(use.s);
+        if (rc == SQLITE_ROW)
+            return sqlite3_column_int64(use.s, 0);
+        if (rc != SQLITE_DONE)
+            m_connection.fail(ErrorNo::EngineFailure);
+        return std::nullopt;
+    };
+    const std::optional<RecordId> low = bound("SELECT id FROM Taglines ORDER BY id LIMIT 1");
+    const std::optional<RecordId> high = bound("SELECT id FROM Taglines ORDER BY id DESC LIMIT 1");
+    const std::optional<RecordId> pages = bound("SELECT page_count FROM pragma_page_count()");
+    if (!low || !high)
+        return;
+    const std::uint64_t range = static_cast<std::uint64_t>(*high) - static_cast<std::uint64_t>(*low) + 1;
+    // A bitmap no larger than a sixteenth of the file; a store's ids are at most its rows.
+    const bool dense = range / 8 <= std::max<std::uint64_t>(std::uint64_t{1} << 20, pages.value_or(0) * 256);
+    std::vector<std::uint64_t> marks(dense ? range / 64 + 1 : 0);
+    // The index's pages pass through once: the page cache, kept for a group's writes, would fill
+    // with pages that are never read again, at the cost of a fault and an allocation each.
+    const std::optional<RecordId> cacheSize = bound("PRAGMA cache_size");
+    m_connection.exec("PRAGMA cache_size = 16");
+    const auto restore = qScopeGuard(
+        [&] { m_connection.exec(QByteArray("PRAGMA cache_size = " + QByteArray::number(cacheSize.value_or(-2000)))); });
+    std::vector<RecordId> sparse;
+    Statement all(db, "SELECT id FROM Taglines"); // the planner reads the smaller key index
+    auto use = all.use();
+    int rc;
+    while ((rc = sqlite3_step(use.s)) == SQLITE_ROW) {
+        const RecordId id = sqlite3_column_int64(use.s, 0);
+        if (!dense) {
+            sparse.push_back(id);
+            continue;
+        }
+        const std::uint64_t at = static_cast<std::uint64_t>(id) - static_cast<std::uint64_t>(*low);
+        if (at >= range) // another program's write inside our snapshot cannot be; a damaged index can
+            m_connection.fail(ErrorNo::EngineFailure);
+        marks[at / 64] |= std::uint64_t{1} << (at % 64);
+    }
+    if (rc != SQLITE_DONE)
+        m_connection.fail(ErrorNo::EngineFailure);
+    std::sort(sparse.begin(), sparse.end());
+    size_t count = sparse.size();
+    for (const std::uint64_t word : marks)
+        count += static_cast<size_t>(__builtin_popcountll(word));
+    fresh.texts.reserve(count, 0);
+    for (const RecordId id : sparse)
+        fresh.texts.append(id, {});
+    for (size_t word = 0; word < marks.size(); ++word)
+        for (std::uint64_t bits = marks[word]; bits != 0; bits &= bits - 1)
+            fresh.texts.append(static_cast<RecordId>(static_cast<std::uint64_t>(*low) + word * 64 +
+                                                     static_cast<unsigned>(__builtin_ctzll(bits))),
+                               {});
+}
+
 void TextCopy::load(bool withText) {
     sqlite3* const db = m_connection.handle();
     ReadTransaction read(db);
     Copy fresh{CopiedTexts(withText), m_connection.dataVersion(), false};
-    if (withText)
+    if (!withText) {
+        listIds(fresh);
+    } else {
         reserveAll(db, fresh.texts);
-    Statement all(db,
-                  withText ? "SELECT id, Tagline FROM Taglines ORDER BY id" : "SELECT id FROM Taglines ORDER BY id");
-    auto use = all.use();
-    int rc;
-    while ((rc = sqlite3_step(use.s)) == SQLITE_ROW)
-        fresh.texts.append(sqlite3_column_int64(use.s, 0), withText ? columnText(use.s, 1) : std::string_view());
-    if (rc != SQLITE_DONE)
-        m_connection.fail(ErrorNo::EngineFailure);
+        Statement all(db, "SELECT id, Tagline FROM Taglines ORDER BY id");
+        auto use = all.use();
+        int rc;
+        while ((rc = sqlite3_step(use.s)) == SQLITE_ROW)
+            fresh.texts.append(sqlite3_column_int64(use.s, 0), columnText(use.s, 1));
+        if (rc != SQLITE_DONE)
+            m_connection.fail(ErrorNo::EngineFailure);
+    }
     fresh.loaded = true;
     m_copy = std::move(fresh);
 }

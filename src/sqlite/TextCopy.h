@@ -65,6 +65,7 @@ private:
     // committed since its snapshot, with our own writes since then applied to it.
     void joinLoader(bool wait);
     void load(bool withText);
+    void listIds(Copy& fresh);
 
     Connection& m_connection;
     Copy m_copy;
