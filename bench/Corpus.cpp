@@ -72,7 +72,10 @@ QString corpusStore(int count) {
     const QString store = base + QStringLiteral(".mdb");
     if (!QFile::exists(store)) {
         const QStringList lines = generateCorpus(count);
-        TextFile::write(base + QStringLiteral(".txt"), lines);
+        // Written directly: at a million lines it is past the size TextFile writes.
+        QFile text(base + QStringLiteral(".txt"));
+        if (text.open(QIODevice::WriteOnly))
+            text.write(lines.join(QStringLiteral("\r\n")).toUtf8() + "\r\n");
         SqliteTaglineStore::create(store + QStringLiteral(".part"), lines);
         QFile::rename(store + QStringLiteral(".part"), store);
     }

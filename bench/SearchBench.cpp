@@ -44,6 +44,7 @@ struct LoadedProgram {
             Program::Dependencies{port, clock, random, dir.path(), SqliteTaglineStore::files()});
         program->LoadMainWindow();
         model.setStore(program->store());
+        program->mainWindowDrawn(); // as the main window's first paint does
     }
     QTemporaryDir dir;
     ScriptedPort port;
@@ -125,13 +126,15 @@ void LaterSearchTaglines(benchmark::State& state) {
     LoadedProgram loaded(corpusStore(static_cast<int>(state.range(0))), false);
     const QString answers[] = {QStringLiteral("cat"), QStringLiteral("dog")};
     int serial = 0;
+    loaded.port.answers = {QStringLiteral("first")}; // waits for the texts
+    loaded.program->search().SearchTaglines();
     for (auto _ : state) {
         loaded.port.answers = {answers[serial++ % 2]};
         loaded.program->search().SearchTaglines();
     }
     state.counters["matches"] = loaded.program->state().window.searchTotal;
 }
-BENCHMARK(LaterSearchTaglines)->Arg(1000000)->Unit(benchmark::kMillisecond)->Iterations(10);
+BENCHMARK(LaterSearchTaglines)->Arg(1000000)->Unit(benchmark::kMillisecond)->Iterations(10)->MeasureProcessCPUTime();
 
 void GrepCountCat(benchmark::State& state) {
     baseline(state, QStringLiteral("grep"), {QStringLiteral("-ci"), QStringLiteral("cat"), corpusText(1000000)});

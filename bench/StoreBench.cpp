@@ -65,7 +65,12 @@ void SearchRefresh(benchmark::State& state, const char* pattern) {
     }
     state.counters["matches"] = static_cast<double>(store->RecordCount());
 }
-BENCHMARK_CAPTURE(SearchRefresh, cat, "*cat*")->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK_CAPTURE(SearchRefresh, cat, "*cat*")
+    ->Arg(100000)
+    ->Arg(1000000)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->MeasureProcessCPUTime();
 BENCHMARK_CAPTURE(SearchRefresh, a_c, "*a?c*")->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 // Opening and searching at once: the search waits for the texts being read since the opening.

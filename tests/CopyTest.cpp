@@ -149,4 +149,45 @@ TEST(TextMatcher, AgreesWithThePatternOnTheFoldedText) {
     }
 }
 
+// The scan of texts laid end to end finds what matching each text alone finds: a literal may run from
+// one text into the lengths and text after it, edits move texts out of order, deletions leave dead ones.
+TEST(TextMatcher, ScanningTheCopyFindsWhatEachTextMatches) {
+    const std::vector<std::string> words = {"cat", "Cat", "ca", "t", "dog", " ", "é", "\u212a", "KAT", "c", "x"};
+    std::mt19937 random(5);
+    CopiedTexts copy(true);
+    // Laid end to end these read "aaat", 32 (a space) and "cxx...": "t c" is in the copy, in no text.
+    copy.append(1, "aaat");
+    copy.append(2, "c" + std::string(31, 'x'));
+    for (RecordId id = 3; id <= 400; ++id) {
+        std::string t;
+        for (int n = random() % 12; n >= 0; --n)
+            t += words[random() % words.size()];
+        copy.append(id, t);
+    }
+    for (int edit = 0; edit < 60; ++edit) {
+        const RecordId id = 1 + random() % 400;
+        if (edit % 3 == 0)
+            copy.remove(id);
+        else
+            copy.put(id, words[random() % words.size()] + "cat" + words[random() % words.size()]);
+    }
+    for (const char* p :
+         {"*t c*", "*T C*x", "*cat*", "*CAT*", "*tc*", "*c*t*", "*ca?*", "cat*", "*k*", "*kat*", "*é*", "*", "c?t"}) {
+        const Pattern pattern{QString::fromUtf8(p)};
+        TextMatcher matcher(pattern);
+        std::vector<size_t> expected;
+        for (size_t i = 0; i < copy.entries(); ++i)
+            if (copy.live(i) && matcher.matches(copy.text(i), copy.ascii(i)))
+                expected.push_back(i);
+        for (const size_t from : {size_t{0}, size_t{37}}) {
+            std::vector<size_t> scanned;
+            matcher.scan(copy, from, copy.entries(), [&](size_t i) { scanned.push_back(i); });
+            std::vector<size_t> want;
+            std::copy_if(expected.begin(), expected.end(), std::back_inserter(want),
+                         [&](size_t i) { return i >= from; });
+            EXPECT_EQ(scanned, want) << p << " from " << from;
+        }
+    }
+}
+
 } // namespace

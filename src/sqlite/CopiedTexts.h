@@ -27,6 +27,9 @@ public:
     // Whether the entry's text is all ASCII, so that folding it only lowers its capitals.
     bool ascii(size_t index) const { return !bit(m_nonAscii, index); }
     std::string_view text(size_t index) const;
+    // Where the entry's length and text begin in buffer(), which holds every text with its length.
+    std::uint64_t start(size_t index) const { return offset(index); }
+    std::string_view buffer() const { return {m_text.data(), m_text.size()}; }
     // The entry of id, live or dead.
     std::optional<size_t> find(RecordId id) const { return m_ids.find(id); }
 

@@ -268,13 +268,7 @@ PackedIds TextCopy::matching(const Pattern& pattern) const {
     const auto matchRange = [&texts, &pattern](size_t from, size_t to) {
         PackedIds found;
         TextMatcher matcher(pattern);
-        texts.ids().forEachFrom(from, [&](size_t index, RecordId id) {
-            if (index >= to)
-                return false;
-            if (texts.live(index) && matcher.matches(texts.text(index), texts.ascii(index)))
-                found.push_back(id);
-            return true;
-        });
+        matcher.scan(texts, from, to, [&](size_t index) { found.push_back(texts.ids()[index]); });
         return found;
     };
     const size_t size = texts.entries();

@@ -2,6 +2,7 @@
 
 #include "store/Pattern.h"
 
+#include "CopiedTexts.h"
 #include <cstring>
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -57,12 +58,10 @@ bool TextMatcher::matches(std::string_view utf8, bool ascii) {
 
 // Candidates are the places where the literal's first and last bytes both stand, found sixteen at a
 // time; each is then compared whole.
-bool TextMatcher::holdsLiteral(std::string_view text) const {
+size_t TextMatcher::findLiteral(std::string_view text, size_t from) const {
     const size_t n = m_literal.size();
-    if (n == 0)
-        return true;
-    if (text.size() < n)
-        return false;
+    if (text.size() < n || from > text.size() - n)
+        return std::string_view::npos;
     const auto equalAt = [&](size_t at) {
         for (size_t k = 0; k < n; ++k)
             if ((text[at + k] | m_caseBits[k]) != m_literal[k])
@@ -70,24 +69,94 @@ bool TextMatcher::holdsLiteral(std::string_view text) const {
         return true;
     };
     const size_t last = text.size() - n; // the last place the literal can start
-    size_t at = 0;
+    size_t at = from;
 #if defined(__SSE2__)
-    const __m128i first = _mm_set1_epi8(m_literal.front());
-    const __m128i firstCase = _mm_set1_epi8(m_caseBits.front());
-    const __m128i end = _mm_set1_epi8(m_literal.back());
-    const __m128i endCase = _mm_set1_epi8(m_caseBits.back());
-    for (; at + 16 <= last + 1; at += 16) {
-        const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text.data() + at));
-        const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text.data() + at + n - 1));
-        const __m128i hits = _mm_and_si128(_mm_cmpeq_epi8(_mm_or_si128(a, firstCase), first),
-                                           _mm_cmpeq_epi8(_mm_or_si128(b, endCase), end));
-        for (unsigned mask = static_cast<unsigned>(_mm_movemask_epi8(hits)); mask != 0; mask &= mask - 1)
-            if (equalAt(at + static_cast<size_t>(__builtin_ctz(mask))))
-                return true;
+    if (last + 1 - at >= 16) {
+        const __m128i first = _mm_set1_epi8(m_literal.front());
+        const __m128i firstCase = _mm_set1_epi8(m_caseBits.front());
+        const __m128i end = _mm_set1_epi8(m_literal.back());
+        const __m128i endCase = _mm_set1_epi8(m_caseBits.back());
+        const auto candidates = [&](size_t block) {
+            const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text.data() + block));
+            const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text.data() + block + n - 1));
+            return static_cast<unsigned>(_mm_movemask_epi8(_mm_and_si128(
+                _mm_cmpeq_epi8(_mm_or_si128(a, firstCase), first), _mm_cmpeq_epi8(_mm_or_si128(b, endCase), end))));
+        };
+        const auto firstEqual = [&](size_t block, unsigned mask) {
+            for (; mask != 0; mask &= mask - 1)
+                if (const size_t place = block + static_cast<size_t>(__builtin_ctz(mask)); equalAt(place))
+                    return place;
+            return std::string_view::npos;
+        };
+        for (; at + 16 <= last + 1; at += 16)
+            if (const size_t found = firstEqual(at, candidates(at)); found != std::string_view::npos)
+                return found;
+        if (at > last)
+            return std::string_view::npos;
+        // The places left are the last sixteen's end: that block again, without the places seen.
+        const size_t block = last + 1 - 16;
+        return firstEqual(block, candidates(block) >> (at - block) << (at - block));
     }
 #endif
     for (; at <= last; ++at)
         if ((text[at] | m_caseBits.front()) == m_literal.front() && equalAt(at))
-            return true;
-    return false;
+            return at;
+    return std::string_view::npos;
+}
+
+bool TextMatcher::holdsLiteral(std::string_view text) const {
+    return m_literal.empty() || findLiteral(text, 0) != std::string_view::npos;
+}
+
+// Texts that lie one after another in the copy are searched as one stretch, so the cost of a text
+// without the literal is little more than that of its bytes. A place found is checked against the
+// bounds of the text it falls in, since a literal may span two texts and their lengths between.
+void TextMatcher::scan(const CopiedTexts& texts, size_t from, size_t to, const std::function<void(size_t)>& found) {
+    if (m_literal.empty() || m_asciiCannotMatch) {
+        for (size_t i = from; i < to; ++i)
+            if (texts.live(i) && matches(texts.text(i), texts.ascii(i)))
+                found(i);
+        return;
+    }
+    const std::string_view buffer = texts.buffer();
+    const auto endOf = [&](size_t i) {
+        const std::string_view t = texts.text(i);
+        return static_cast<size_t>(t.data() - buffer.data()) + t.size();
+    };
+    // Each entry passes here once, in order: only a text with other characters than ASCII, which
+    // the stretch's search does not answer for, is matched whole.
+    const auto passOther = [&](size_t i) {
+        if (texts.live(i) && !texts.ascii(i) && matches(texts.text(i), false))
+            found(i);
+    };
+    for (size_t i = from; i < to;) {
+        const size_t start = texts.start(i);
+        size_t end = start;
+        size_t stretchEnd = i;
+        for (; stretchEnd < to && texts.start(stretchEnd) == end; ++stretchEnd)
+            end = endOf(stretchEnd);
+        const std::string_view stretch = buffer.substr(0, end);
+        size_t at = start;
+        while (i < stretchEnd) {
+            const size_t place = findLiteral(stretch, at);
+            if (place == std::string_view::npos) {
+                for (; i < stretchEnd; ++i)
+                    passOther(i);
+                break;
+            }
+            for (; endOf(i) <= place; ++i)
+                passOther(i);
+            const std::string_view t = texts.text(i);
+            const auto textStart = static_cast<size_t>(t.data() - buffer.data());
+            if (place < textStart || place + m_literal.size() > textStart + t.size()) {
+                at = place + 1;
+                continue;
+            }
+            if (texts.live(i) &&
+                (!texts.ascii(i) ? matches(t, false) : m_literalIsMatch || m_pattern.matches(lowerAscii(t, m_buffer))))
+                found(i);
+            at = textStart + t.size();
+            ++i;
+        }
+    }
 }

@@ -1,9 +1,11 @@
 #pragma once
 
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
 
+class CopiedTexts;
 class Pattern;
 
 // Matches texts as stored against a pattern, as Pattern::matches does on their folded form, without
@@ -15,9 +17,13 @@ class TextMatcher {
 public:
     explicit TextMatcher(const Pattern& pattern);
     bool matches(std::string_view utf8, bool ascii);
+    // Calls found with each live entry of texts in [from, to) that matches, in order.
+    void scan(const CopiedTexts& texts, size_t from, size_t to, const std::function<void(size_t)>& found);
 
 private:
     bool holdsLiteral(std::string_view ascii) const;
+    // The first place at or after from where the literal stands, in any case; npos if none.
+    size_t findLiteral(std::string_view text, size_t from) const;
 
     const Pattern& m_pattern;
     std::string m_literal;   // folded, so lower case
