@@ -71,6 +71,7 @@ TextCopy::~TextCopy() {
 }
 
 void TextCopy::startLoading(const char* vfs) {
+    joinLoader(false); // a copy read already replaces the ids alone, which are then freed
     if (m_loader || (m_copy.loaded && m_copy.texts.withText()))
         return;
     long long version = 0;

@@ -29,7 +29,8 @@ public:
     TextCopy(const TextCopy&) = delete;
     TextCopy& operator=(const TextCopy&) = delete;
 
-    // Starts reading the texts on a thread and a connection of their own, unless they are read already.
+    // Starts reading the texts on a thread and a connection of their own, unless they are read already
+    // or being read; takes in a copy read meanwhile.
     void startLoading(const char* vfs);
     // Stops the loader; called before the store's connection closes.
     void stopLoading();
