@@ -5,7 +5,6 @@
 #include "store/Pattern.h"
 
 #include <QFile>
-#include <QScopeGuard>
 #include <algorithm>
 #include <atomic>
 #include <future>
@@ -171,6 +170,32 @@ bool TextCopy::sync(bool withText) {
     return !current;
 }
 
+// Lowers the page cache while every page of a table or an index passes through once: the cache, kept
+// for a group's writes, would fill with pages that are never read again, at the cost of a fault and
+// an allocation each. Not inside a group, whose own pages a small cache would spill to the file.
+class PassingThrough {
+public:
+    explicit PassingThrough(Connection& connection) : m_connection(connection) {
+        if (!sqlite3_get_autocommit(connection.handle()))
+            return;
+        Statement size(connection.handle(), "PRAGMA cache_size");
+        auto use = size.use();
+        if (sqlite3_step(use.s) == SQLITE_ROW)
+            m_size = sqlite3_column_int64(use.s, 0);
+        connection.exec("PRAGMA cache_size = 16");
+    }
+    ~PassingThrough() {
+        if (m_size)
+            m_connection.exec(QByteArray("PRAGMA cache_size = " + QByteArray::number(*m_size)));
+    }
+    PassingThrough(const PassingThrough&) = delete;
+    PassingThrough& operator=(const PassingThrough&) = delete;
+
+private:
+    Connection& m_connection;
+    std::optional<long long> m_size;
+};
+
 // The ids come from the key index, a tenth of the table's pages, and are put in order by marking
 // each in a bitmap of the id range, which a store's ids fill densely; sparse ones are sorted instead.
 void TextCopy::listIds(Copy& fresh) {
@@ -194,12 +219,6 @@ void TextCopy::listIds(Copy& fresh) {
     // A bitmap no larger than a sixteenth of the file; a store's ids are at most its rows.
     const bool dense = range / 8 <= std::max<std::uint64_t>(std::uint64_t{1} << 20, pages.value_or(0) * 256);
     std::vector<std::uint64_t> marks(dense ? range / 64 + 1 : 0);
-    // The index's pages pass through once: the page cache, kept for a group's writes, would fill
-    // with pages that are never read again, at the cost of a fault and an allocation each.
-    const std::optional<RecordId> cacheSize = bound("PRAGMA cache_size");
-    m_connection.exec("PRAGMA cache_size = 16");
-    const auto restore = qScopeGuard(
-        [&] { m_connection.exec(QByteArray("PRAGMA cache_size = " + QByteArray::number(cacheSize.value_or(-2000)))); });
     std::vector<RecordId> sparse;
     Statement all(db, "SELECT id FROM Taglines"); // the planner reads the smaller key index
     auto use = all.use();
@@ -235,6 +254,7 @@ void TextCopy::load(bool withText) {
     sqlite3* const db = m_connection.handle();
     ReadTransaction read(db);
     Copy fresh{CopiedTexts(withText), m_connection.dataVersion(), false};
+    const PassingThrough once(m_connection);
     if (!withText) {
         listIds(fresh);
     } else {
