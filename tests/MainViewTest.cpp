@@ -46,6 +46,8 @@ private:
     Program* program = nullptr;
     // Runs while the main window loads, when the store is opened.
     std::function<void()> whileLoading;
+    SqliteTaglineStore* opened = nullptr; // the store last opened, owned by the program
+    size_t idsOnlyBytes = 0;
 
     QString path(const QString& name) const { return dir->filePath(name); }
     QByteArray read(const QString& name) const {
@@ -78,10 +80,13 @@ private:
         program = new Program({*ui, clock, random, dir->path(), [this](const QString& file) {
                                    if (whileLoading)
                                        whileLoading();
-                                   return std::unique_ptr<TaglineStore>(SqliteTaglineStore::open(file));
+                                   auto store = SqliteTaglineStore::open(file);
+                                   opened = store.get();
+                                   return std::unique_ptr<TaglineStore>(std::move(store));
                                }});
         ui->setProgram(program);
         program->StartUp();
+        idsOnlyBytes = opened->memoryUse(); // nothing has been drawn yet
         QVERIFY(QTest::qWaitForWindowExposed(view()));
     }
     void stop() {
@@ -122,6 +127,13 @@ private slots:
         stop();
         delete dir;
         QDir::setCurrent(QDir::tempPath());
+    }
+
+    // The texts that searches need are read once the window has been drawn, never before it.
+    void readsTheTextsForSearchesOnceTheWindowIsDrawn() {
+        const size_t texts = std::string("firstsecondthirdfourthfifth").size();
+        QTRY_VERIFY((view()->repaint(), opened->memoryUse() >= idsOnlyBytes + texts));
+        QVERIFY(idsOnlyBytes < opened->memoryUse() - texts);
     }
 
     void showsTheStoreAndTheSettings() {
