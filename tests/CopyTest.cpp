@@ -125,11 +125,12 @@ bool isAscii(const std::string& text) {
 // Whatever the pattern and the text, the matcher answers as the pattern does on the folded text. The
 // characters are picked for the shortcuts' edges: capitals, bytes that differ from a letter only in
 // the case bit ('@' and '`', '[' and '{'), letters that fold from beyond ASCII (the Kelvin sign to
-// "k"), and texts long enough to cross the sixteen-byte steps.
+// "k", the long s to "s"), and texts long enough to cross the sixteen-byte steps.
 TEST(TextMatcher, AgreesWithThePatternOnTheFoldedText) {
-    const std::vector<std::string> chars = {"a", "A", "k", "K", "@", "`", "[", "{", " ", "é", "É", "\u212a", "z"};
+    const std::vector<std::string> chars = {"a", "A", "k", "K", "@",      "`",      "[", "{",
+                                            " ", "s", "é", "É", "\u212a", "\u017f", "z"};
     std::mt19937 random(3);
-    const size_t asciiChars = 9; // the first nine
+    const size_t asciiChars = 10; // the first ten
     auto pick = [&](size_t length, bool wild, bool ascii) {
         std::string out;
         const size_t choices = ascii ? asciiChars : chars.size();
@@ -164,6 +165,28 @@ TEST(TextMatcher, ScanningTheCopyFindsWhatEachTextMatches) {
             t += words[random() % words.size()];
         copy.append(id, t);
     }
+    const auto scansAgree = [&](const char* when) {
+        for (const char* p : {"*t c*", "*T C*x", "*cat*", "*CAT*", "*tc*", "*c*t*", "*ca?*", "cat*", "*k*", "*kat*",
+                              "*é*", "*", "c?t"}) {
+            const Pattern pattern{QString::fromUtf8(p)};
+            TextMatcher matcher(pattern);
+            std::vector<size_t> expected;
+            for (size_t i = 0; i < copy.entries(); ++i)
+                if (copy.live(i) && matcher.matches(copy.text(i), copy.ascii(i)))
+                    expected.push_back(i);
+            for (const size_t from : {size_t{0}, size_t{37}}) {
+                for (const size_t to : {copy.entries(), copy.entries() - 50}) {
+                    std::vector<size_t> scanned;
+                    matcher.scan(copy, from, to, [&](size_t i) { scanned.push_back(i); });
+                    std::vector<size_t> want;
+                    std::copy_if(expected.begin(), expected.end(), std::back_inserter(want),
+                                 [&](size_t i) { return i >= from && i < to; });
+                    EXPECT_EQ(scanned, want) << p << " " << when << " from " << from << " to " << to;
+                }
+            }
+        }
+    };
+    scansAgree("as read");
     for (int edit = 0; edit < 60; ++edit) {
         const RecordId id = 1 + random() % 400;
         if (edit % 3 == 0)
@@ -171,23 +194,7 @@ TEST(TextMatcher, ScanningTheCopyFindsWhatEachTextMatches) {
         else
             copy.put(id, words[random() % words.size()] + "cat" + words[random() % words.size()]);
     }
-    for (const char* p :
-         {"*t c*", "*T C*x", "*cat*", "*CAT*", "*tc*", "*c*t*", "*ca?*", "cat*", "*k*", "*kat*", "*é*", "*", "c?t"}) {
-        const Pattern pattern{QString::fromUtf8(p)};
-        TextMatcher matcher(pattern);
-        std::vector<size_t> expected;
-        for (size_t i = 0; i < copy.entries(); ++i)
-            if (copy.live(i) && matcher.matches(copy.text(i), copy.ascii(i)))
-                expected.push_back(i);
-        for (const size_t from : {size_t{0}, size_t{37}}) {
-            std::vector<size_t> scanned;
-            matcher.scan(copy, from, copy.entries(), [&](size_t i) { scanned.push_back(i); });
-            std::vector<size_t> want;
-            std::copy_if(expected.begin(), expected.end(), std::back_inserter(want),
-                         [&](size_t i) { return i >= from; });
-            EXPECT_EQ(scanned, want) << p << " from " << from;
-        }
-    }
+    scansAgree("after edits");
 }
 
 } // namespace

@@ -98,8 +98,10 @@ bool CopiedTexts::put(RecordId id, std::string_view utf8) {
     } else if (m_withText) {
         m_garbage += text(index).size() + 1;
     }
-    if (m_withText)
+    if (m_withText) {
         store(index, utf8);
+        m_inOrder = false;
+    }
     squeezeIfWasteful();
     return true;
 }
@@ -158,6 +160,7 @@ void CopiedTexts::squeezeIfWasteful() {
         else
             m_text = std::move(fresh);
     }
+    m_inOrder = true;
     m_dead.clear();
     m_nonAscii.resize(std::min(m_nonAscii.size(), (to + 63) / 64));
     m_deadCount = 0;

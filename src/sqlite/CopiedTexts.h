@@ -30,6 +30,11 @@ public:
     // Where the entry's length and text begin in buffer(), which holds every text with its length.
     std::uint64_t start(size_t index) const { return offset(index); }
     std::string_view buffer() const { return {m_text.data(), m_text.size()}; }
+    // Whether every entry's text follows the one before in buffer(), as from a reading or a squeeze
+    // until an edit moves one to the end.
+    bool inOrder() const { return m_inOrder; }
+    // Calls visit with each entry in [from, to) whose text is not all ASCII, in order.
+    template <typename F> void forEachOther(size_t from, size_t to, F visit) const;
     // The entry of id, live or dead.
     std::optional<size_t> find(RecordId id) const { return m_ids.find(id); }
 
@@ -66,4 +71,19 @@ private:
     std::basic_string<char, std::char_traits<char>, HugePageAllocator<char>> m_text;
     size_t m_deadCount = 0;
     size_t m_garbage = 0; // bytes of text that no entry uses
+    bool m_inOrder = true;
 };
+
+template <typename F> void CopiedTexts::forEachOther(size_t from, size_t to, F visit) const {
+    for (size_t word = from / 64; word < m_nonAscii.size() && word * 64 < to; ++word) {
+        std::uint64_t bits = m_nonAscii[word];
+        if (word == from / 64)
+            bits &= ~std::uint64_t{0} << (from % 64);
+        for (; bits != 0; bits &= bits - 1) {
+            const size_t index = word * 64 + static_cast<size_t>(__builtin_ctzll(bits));
+            if (index >= to)
+                return;
+            visit(index);
+        }
+    }
+}

@@ -2,6 +2,9 @@
 
 #include "store/Pattern.h"
 
+#include <QChar>
+#include <QString>
+
 #include "CopiedTexts.h"
 #include <cstring>
 #if defined(__SSE2__)
@@ -48,9 +51,34 @@ TextMatcher::TextMatcher(const Pattern& pattern) : m_pattern(pattern), m_literal
     m_literalIsMatch = pattern.isContains();
 }
 
+// The characters beyond ASCII that fold into ASCII (the Kelvin sign, the long s), as UTF-8. Case
+// folding maps no character above the supplementary multilingual plane.
+const std::vector<std::string>& TextMatcher::foldingIntoAscii() {
+    static const std::vector<std::string> found = [] {
+        std::vector<std::string> list;
+        for (char32_t c = 0x80; c < 0x20000; ++c)
+            if (QChar::toCaseFolded(c) < 0x80)
+                list.push_back(QString::fromUcs4(&c, 1).toStdString());
+        return list;
+    }();
+    return found;
+}
+
+// A text with characters beyond ASCII is folded only when it may match: when it holds an ASCII literal
+// in either case, or a character that folds into ASCII. Folding any other character leaves every
+// ASCII byte where it stands, so without those the literal cannot appear.
+bool TextMatcher::otherMayMatch(std::string_view utf8) const {
+    if (m_literal.empty() || m_asciiCannotMatch || holdsLiteral(utf8))
+        return true;
+    for (const std::string& c : foldingIntoAscii())
+        if (utf8.find(c) != std::string_view::npos)
+            return true;
+    return false;
+}
+
 bool TextMatcher::matches(std::string_view utf8, bool ascii) {
     if (!ascii)
-        return m_pattern.matches(foldUtf8(utf8));
+        return otherMayMatch(utf8) && m_pattern.matches(foldUtf8(utf8));
     if (m_asciiCannotMatch || !holdsLiteral(utf8))
         return false;
     return m_literalIsMatch || m_pattern.matches(lowerAscii(utf8, m_buffer));
@@ -112,48 +140,56 @@ bool TextMatcher::holdsLiteral(std::string_view text) const {
 // without the literal is little more than that of its bytes. A place found is checked against the
 // bounds of the text it falls in, since a literal may span two texts and their lengths between.
 void TextMatcher::scan(const CopiedTexts& texts, size_t from, size_t to, const std::function<void(size_t)>& found) {
-    if (m_literal.empty() || m_asciiCannotMatch) {
+    if (m_literal.empty()) {
         for (size_t i = from; i < to; ++i)
             if (texts.live(i) && matches(texts.text(i), texts.ascii(i)))
                 found(i);
         return;
     }
+    // The texts with other characters than ASCII, which the stretch's search does not answer for.
+    const auto others = [&](size_t begin, size_t end) {
+        texts.forEachOther(begin, end, [&](size_t i) {
+            if (texts.live(i) && matches(texts.text(i), false))
+                found(i);
+        });
+    };
+    if (m_asciiCannotMatch)
+        return others(from, to);
     const std::string_view buffer = texts.buffer();
     const auto endOf = [&](size_t i) {
         const std::string_view t = texts.text(i);
         return static_cast<size_t>(t.data() - buffer.data()) + t.size();
     };
-    // Each entry passes here once, in order: only a text with other characters than ASCII, which
-    // the stretch's search does not answer for, is matched whole.
-    const auto passOther = [&](size_t i) {
-        if (texts.live(i) && !texts.ascii(i) && matches(texts.text(i), false))
-            found(i);
-    };
     for (size_t i = from; i < to;) {
-        const size_t start = texts.start(i);
-        size_t end = start;
-        size_t stretchEnd = i;
-        for (; stretchEnd < to && texts.start(stretchEnd) == end; ++stretchEnd)
-            end = endOf(stretchEnd);
+        // The stretch: entries [i, last) whose texts run from start to end.
+        size_t last = to;
+        size_t end = to < texts.entries() ? texts.start(to) : buffer.size();
+        if (!texts.inOrder())
+            for (last = i + 1, end = endOf(i); last < to && texts.start(last) == end; ++last)
+                end = endOf(last);
+        const auto entryEnd = [&](size_t k) { return k + 1 < last ? texts.start(k + 1) : end; };
         const std::string_view stretch = buffer.substr(0, end);
-        size_t at = start;
-        while (i < stretchEnd) {
+        size_t at = texts.start(i);
+        while (i < last) {
             const size_t place = findLiteral(stretch, at);
             if (place == std::string_view::npos) {
-                for (; i < stretchEnd; ++i)
-                    passOther(i);
+                others(i, last);
+                i = last;
                 break;
             }
-            for (; endOf(i) <= place; ++i)
-                passOther(i);
+            size_t k = i;
+            while (entryEnd(k) <= place)
+                ++k;
+            others(i, k);
+            i = k;
             const std::string_view t = texts.text(i);
             const auto textStart = static_cast<size_t>(t.data() - buffer.data());
             if (place < textStart || place + m_literal.size() > textStart + t.size()) {
                 at = place + 1;
                 continue;
             }
-            if (texts.live(i) &&
-                (!texts.ascii(i) ? matches(t, false) : m_literalIsMatch || m_pattern.matches(lowerAscii(t, m_buffer))))
+            if (texts.live(i) && (!texts.ascii(i) ? m_pattern.matches(foldUtf8(t))
+                                                  : m_literalIsMatch || m_pattern.matches(lowerAscii(t, m_buffer))))
                 found(i);
             at = textStart + t.size();
             ++i;

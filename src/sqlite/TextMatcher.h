@@ -21,6 +21,8 @@ public:
     void scan(const CopiedTexts& texts, size_t from, size_t to, const std::function<void(size_t)>& found);
 
 private:
+    static const std::vector<std::string>& foldingIntoAscii();
+    bool otherMayMatch(std::string_view utf8) const;
     bool holdsLiteral(std::string_view ascii) const;
     // The first place at or after from where the literal stands, in any case; npos if none.
     size_t findLiteral(std::string_view text, size_t from) const;
