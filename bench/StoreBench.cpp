@@ -362,7 +362,7 @@ void FirstSearchAfterStartUp(benchmark::State& state) {
         auto store = SqliteTaglineStore::open(file);
         store->Refresh();
         store->MoveLast();
-        store->loadTextsInBackground(); // as the main window's first paint does
+        store->loadTextsInBackground();                       // as the main window's first paint does
         std::this_thread::sleep_for(std::chrono::seconds(3)); // the user finds the Find button
         state.ResumeTiming();
         store->setRecordSource(QStringLiteral("SELECT * FROM Query  WHERE Tagline Like '*cat*'"));
