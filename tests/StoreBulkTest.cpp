@@ -205,8 +205,15 @@ TEST_F(StoreBulkTest, TheTextsReadInTheBackgroundTakeInEveryChangeMadeMeanwhile)
         search(store, "*zebu*");
         return texts(store);
     };
-    for (const int round : {0, 1, 2}) {
+    for (const int round : {0, 1, 2, 3}) {
         auto s = opened();
+        if (round == 3) {
+            // Asked for inside a group: written before the reading starts, not yet committed.
+            Transaction group(*s, std::chrono::hours(1));
+            add(*s, "zebu in a group");
+            s->loadTextsInBackground();
+            group.commit();
+        }
         s->loadTextsInBackground();
         if (round == 0) {
             add(*s, "zebu added");
@@ -232,10 +239,10 @@ TEST_F(StoreBulkTest, TheTextsReadInTheBackgroundTakeInEveryChangeMadeMeanwhile)
         s->Refresh();
         EXPECT_EQ(zebus(*s), zebus(*opened())) << "round " << round;
     }
-    EXPECT_EQ(zebus(*opened()),
-              QStringList({"line 0 zebu", "line 5 zebu theirs", "line 7000 zebu", "line 21000 zebu",
-                           "line 21001 zebu edited", "line 28000 zebu", "line 35000 zebu", "line 42000 zebu",
-                           "line 49000 zebu", "line 56000 zebu", "line 63000 zebu", "line 70000 zebu", "zebu added"}));
+    EXPECT_EQ(zebus(*opened()), QStringList({"line 0 zebu", "line 5 zebu theirs", "line 7000 zebu", "line 21000 zebu",
+                                             "line 21001 zebu edited", "line 28000 zebu", "line 35000 zebu",
+                                             "line 42000 zebu", "line 49000 zebu", "line 56000 zebu", "line 63000 zebu",
+                                             "line 70000 zebu", "zebu added", "zebu in a group"}));
 }
 
 // A large set is read from the copy kept in memory: it must be the set in order, with the writes of

@@ -71,7 +71,9 @@ TextCopy::~TextCopy() {
 
 void TextCopy::startLoading(const char* vfs) {
     joinLoader(false); // a copy read already replaces the ids alone, which are then freed
-    if (m_loader || (m_copy.loaded && m_copy.texts.withText()))
+    // Inside a group our writes not yet committed would be missing from the reader's snapshot, and only
+    // writes after it are replayed: the reading waits for a moment between groups.
+    if (m_loader || (m_copy.loaded && m_copy.texts.withText()) || !sqlite3_get_autocommit(m_connection.handle()))
         return;
     long long version = 0;
     try {
