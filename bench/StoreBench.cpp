@@ -71,7 +71,12 @@ BENCHMARK_CAPTURE(SearchRefresh, cat, "*cat*")
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime()
     ->MeasureProcessCPUTime();
-BENCHMARK_CAPTURE(SearchRefresh, a_c, "*a?c*")->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK_CAPTURE(SearchRefresh, a_c, "*a?c*")
+    ->Arg(100000)
+    ->Arg(1000000)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->MeasureProcessCPUTime();
 
 // Opening and searching at once: the search waits for the texts being read since the opening.
 void FirstSearch(benchmark::State& state) {

@@ -140,7 +140,8 @@ bool TextMatcher::holdsLiteral(std::string_view text) const {
 // without the literal is little more than that of its bytes. A place found is checked against the
 // bounds of the text it falls in, since a literal may span two texts and their lengths between.
 void TextMatcher::scan(const CopiedTexts& texts, size_t from, size_t to, const std::function<void(size_t)>& found) {
-    if (m_literal.empty()) {
+    // A single byte stands in most texts: each text is then matched alone, as cheaply as a place found.
+    if (m_literal.size() < 2 && !m_asciiCannotMatch) {
         for (size_t i = from; i < to; ++i)
             if (texts.live(i) && matches(texts.text(i), texts.ascii(i)))
                 found(i);
