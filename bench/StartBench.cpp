@@ -156,7 +156,9 @@ int programWindow(const Options& options) {
                            if (options.memory)
                                printMemory("paint");
                            if (!options.search.isEmpty()) {
-                               searchThenQuit(desktop, options.search);
+                               // At the turn after the window's own notice of its paint, which
+                               // starts the store's reading of its texts: the earliest click.
+                               QTimer::singleShot(0, [&] { searchThenQuit(desktop, options.search); });
                            } else if (options.waitMs >= 0) {
                                QTimer::singleShot(options.waitMs, [&] {
                                    printMemory("wait", QStringLiteral(" ms=%1").arg(options.waitMs));
