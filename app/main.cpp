@@ -1,11 +1,8 @@
-#include "base/DataFolder.h"
-#include "shell/Program.h"
 #include "sqlite/SqliteTaglineStore.h"
-#include "ui/QtUiPort.h"
+#include "ui/DesktopProgram.h"
 
 #include <QApplication>
 #include <QCommandLineParser>
-#include <QIcon>
 #include <cstdio>
 
 namespace {
@@ -42,18 +39,8 @@ int main(int argc, char* argv[]) {
     if (answeredOnTheCommandLine(argc, argv))
         return 0;
     QApplication app(argc, argv);
-    QApplication::setWindowIcon(QIcon(QStringLiteral(":/icons/quillory.png")));
-    // The desktop ties the running window to its launcher by this id.
-    QApplication::setDesktopFileName(QStringLiteral("io.github.quillory.Quillory"));
-
-    const DataFolder data = DataFolder::locateForThisProgram();
-    QtUiPort ui;
-    SystemClock clock;
-    SystemRandom random;
-    Program program({ui, clock, random, data.folder, SqliteTaglineStore::files(), data.helpFile});
-    ui.setProgram(&program);
-    if (!data.problem.isEmpty())
-        ui.messageBox(data.problem, MsgStyle::Exclamation, QStringLiteral("Quillory"));
-    program.StartUp();
+    DesktopProgram::dressApplication();
+    DesktopProgram desktop(DataFolder::locateForThisProgram(), SqliteTaglineStore::files());
+    desktop.start();
     return QApplication::exec();
 }

@@ -154,12 +154,21 @@ QString replaceStore() {
     return path;
 }
 
+// With texts_loaded:1 the store has read its texts first, as a few seconds after start-up; with 0 the
+// command begins as soon as the main window has loaded, and waits for the rest of that reading.
 void ReplaceText(benchmark::State& state) {
     const QString store = replaceStore();
     for (auto _ : state) {
         state.PauseTiming();
         auto loaded = std::make_unique<LoadedProgram>(store, true);
         loaded->port.answers = {QStringLiteral("zebu"), QStringLiteral("gnu")};
+        if (state.range(0)) {
+            TaglineStore& texts = *loaded->program->store();
+            texts.setRecordSource(QStringLiteral("SELECT * FROM Query  WHERE Tagline Like '*'"));
+            texts.Refresh();
+            texts.setRecordSource(QStringLiteral("Query"));
+            texts.Refresh();
+        }
         state.ResumeTiming();
         loaded->program->search().ReplaceText();
         state.PauseTiming();
@@ -168,7 +177,7 @@ void ReplaceText(benchmark::State& state) {
     }
     state.counters["rewrites"] = 1000;
 }
-BENCHMARK(ReplaceText)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(ReplaceText)->ArgName("texts_loaded")->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 // The same rewrite by the sqlite3 shell in one transaction, on a fresh copy of the same file.
 void SqliteShellReplace(benchmark::State& state) {

@@ -14,6 +14,7 @@
 #include <numeric>
 #include <optional>
 #include <random>
+#include <sqlite3.h>
 #include <sys/resource.h>
 #include <thread>
 
@@ -37,6 +38,38 @@ void OpenAndTotalRecords(benchmark::State& state) {
     }
 }
 BENCHMARK(OpenAndTotalRecords)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond);
+
+// The engine's own floor for that, in the same run: the file opened through the C API and every id
+// stepped through in order into a vector (what a record set of the whole store holds), or counted.
+void OpenAndTotalRecordsEngine(benchmark::State& state, const char* query) {
+    const QByteArray file = corpusStore(static_cast<int>(state.range(0))).toUtf8();
+    std::vector<sqlite3_int64> ids;
+    for (auto _ : state) {
+        sqlite3* db = nullptr;
+        sqlite3_stmt* statement = nullptr;
+        if (sqlite3_open_v2(file.constData(), &db, SQLITE_OPEN_READWRITE, nullptr) != SQLITE_OK ||
+            sqlite3_prepare_v2(db, query, -1, &statement, nullptr) != SQLITE_OK) {
+            state.SkipWithError(sqlite3_errmsg(db));
+            sqlite3_close(db);
+            break;
+        }
+        ids.clear();
+        while (sqlite3_step(statement) == SQLITE_ROW)
+            ids.push_back(sqlite3_column_int64(statement, 0));
+        sqlite3_finalize(statement);
+        sqlite3_close(db);
+        benchmark::DoNotOptimize(ids.data());
+    }
+    state.counters["rows"] = static_cast<double>(ids.size());
+}
+BENCHMARK_CAPTURE(OpenAndTotalRecordsEngine, ids_in_order, "SELECT id FROM Taglines ORDER BY id")
+    ->Arg(100000)
+    ->Arg(1000000)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(OpenAndTotalRecordsEngine, count, "SELECT count(*) FROM Taglines")
+    ->Arg(100000)
+    ->Arg(1000000)
+    ->Unit(benchmark::kMillisecond);
 
 // CPU time of the whole process, every thread: the texts are read on the store's own threads.
 double processCpuSeconds() {
@@ -331,6 +364,24 @@ BENCHMARK_CAPTURE(SqliteShell, deletes, "deletes")
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime()
     ->Iterations(5);
+
+// OpenAndTotalRecords beside the sqlite3 shell as a whole process on the same file (its output read
+// through a pipe).
+void OpenAndTotalRecordsShell(benchmark::State& state, const char* query) {
+    const QString file = corpusStore(static_cast<int>(state.range(0)));
+    for (auto _ : state)
+        runTool(state, QStringLiteral("sqlite3"), {file, QString::fromLatin1(query)});
+}
+BENCHMARK_CAPTURE(OpenAndTotalRecordsShell, ids_in_order, "SELECT id FROM Taglines ORDER BY id")
+    ->Arg(100000)
+    ->Arg(1000000)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+BENCHMARK_CAPTURE(OpenAndTotalRecordsShell, count, "SELECT count(*) FROM Taglines")
+    ->Arg(100000)
+    ->Arg(1000000)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
 
 // ---- Moves with the grid's model attached or not, reading the text box's text after each move or not.
 

@@ -88,6 +88,8 @@ const std::optional<QString>* ShownTexts::known(RecordId id) const {
 void ShownTexts::update(RecordId id, const QString& text) {
     if (const auto at = m_texts.find(id); at != m_texts.end())
         at->second = text;
+    else if (m_texts.size() < TextsKept)
+        m_texts.emplace(id, text);
 }
 
 size_t ShownTexts::bytes() const {

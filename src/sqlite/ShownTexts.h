@@ -20,7 +20,8 @@ public:
     QString readAlone(const RecordList& set, size_t position);
     // What was read for a record, if anything.
     const std::optional<QString>* known(RecordId id) const;
-    // After our own write of a record.
+    // After our own write of a record: what it holds is known without reading it back, so a walk that
+    // meets the records a bulk edit has just written (a replace) reads none of them from the file.
     void update(RecordId id, const QString& text);
     void erase(RecordId id) { m_texts.erase(id); }
     void clear() { m_texts.clear(); }

@@ -331,9 +331,11 @@ void QtUiPort::setWindowMinimized(Window window, bool minimized) {
 
 void QtUiPort::setFocus(const QString& control) {
     // The control of the active window by that name, or else the main window's. An import asks for
-    // txtTagline at every line: the last answer is kept while both windows stand.
+    // txtTagline at every line and a replace at every rewrite: the last answer is kept while both
+    // windows stand, also while no window of ours is active (another program's is, or a replace runs
+    // on a platform without activation), where it is the main window's.
     QWidget* window = QApplication::activeWindow();
-    if (!m_focusWindow || m_focusWindow != window || m_focusName != control || !m_focusFound) {
+    if (m_focusWindow != window || m_focusName != control || !m_focusFound) {
         QWidget* widget = window ? window->findChild<QWidget*>(control) : nullptr;
         if (!widget && m_main)
             widget = m_main->control(control);
