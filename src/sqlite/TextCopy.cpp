@@ -254,9 +254,9 @@ void TextCopy::listIds(Copy& fresh) {
 
 void TextCopy::load(bool withText) {
     sqlite3* const db = m_connection.handle();
+    const PassingThrough once(m_connection); // before the read begins: it asks whether a group is open
     ReadTransaction read(db);
     Copy fresh{CopiedTexts(withText), m_connection.dataVersion(), false};
-    const PassingThrough once(m_connection);
     if (!withText) {
         listIds(fresh);
     } else {
