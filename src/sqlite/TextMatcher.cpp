@@ -76,6 +76,14 @@ bool TextMatcher::otherMayMatch(std::string_view utf8) const {
     return false;
 }
 
+std::string_view TextMatcher::fold(std::string_view utf8, bool ascii, std::vector<char>& buffer) {
+    if (ascii)
+        return lowerAscii(utf8, buffer);
+    const std::string folded = foldUtf8(utf8);
+    buffer.assign(folded.begin(), folded.end());
+    return {buffer.data(), buffer.size()};
+}
+
 bool TextMatcher::matches(std::string_view utf8, bool ascii) {
     if (!ascii)
         return otherMayMatch(utf8) && m_pattern.matches(foldUtf8(utf8));

@@ -17,6 +17,9 @@ class TextMatcher {
 public:
     explicit TextMatcher(const Pattern& pattern);
     bool matches(std::string_view utf8, bool ascii);
+    // A stored text folded as Pattern matches it, in buffer when that takes a copy: an ASCII text has
+    // only its capitals lowered, eight bytes at a time.
+    static std::string_view fold(std::string_view utf8, bool ascii, std::vector<char>& buffer);
     // Calls found with each live entry of texts in [from, to) that matches, in order.
     void scan(const CopiedTexts& texts, size_t from, size_t to, const std::function<void(size_t)>& found);
 
