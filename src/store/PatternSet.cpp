@@ -1,0 +1,88 @@
+#include "PatternSet.h"
+
+#include <algorithm>
+#include <bit>
+#include <cstring>
+
+namespace {
+
+constexpr size_t Keys = size_t{1} << 16;
+
+// The longest run of the folded pattern without "*" or "?", the first of equal ones.
+std::string_view longestLiteral(std::string_view folded) {
+    std::string_view longest;
+    size_t start = 0;
+    while (start <= folded.size()) {
+        size_t end = folded.find_first_of("*?", start);
+        if (end == std::string_view::npos)
+            end = folded.size();
+        if (end - start > longest.size())
+            longest = folded.substr(start, end - start);
+        start = end + 1;
+    }
+    return longest;
+}
+
+} // namespace
+
+PatternSet::PatternSet(const QStringList& patterns) {
+    m_entries.reserve(static_cast<size_t>(patterns.size()));
+    const size_t words = (static_cast<size_t>(patterns.size()) + 63) / 64;
+    m_always.assign(words, 0);
+    for (const QString& source : patterns) {
+        const auto index = static_cast<std::uint32_t>(m_entries.size());
+        const std::string folded = foldText(source);
+        const std::string_view literal = longestLiteral(folded);
+        Entry& entry = m_entries.emplace_back(Entry{Pattern(source)});
+        if (literal.size() < 2) {
+            m_always[index / 64] |= std::uint64_t{1} << (index % 64);
+            continue;
+        }
+        entry.literalIsWhole = folded.size() == literal.size() + 2 && folded.front() == '*' && folded.back() == '*';
+        m_indexed.push_back({keyAt(literal.data()), index, static_cast<std::uint32_t>(m_literals.size()),
+                             static_cast<std::uint32_t>(literal.size())});
+        m_literals.append(literal);
+    }
+    if (m_indexed.empty())
+        return;
+    std::stable_sort(m_indexed.begin(), m_indexed.end(),
+                     [](const Indexed& a, const Indexed& b) { return a.key < b.key; });
+    m_starts.assign(Keys / 64, 0);
+    m_firstOf.assign(Keys, 0);
+    for (size_t k = m_indexed.size(); k-- > 0;) {
+        const std::uint32_t key = m_indexed[k].key;
+        m_starts[key / 64] |= std::uint64_t{1} << (key % 64);
+        m_firstOf[key] = static_cast<std::uint32_t>(k);
+    }
+}
+
+void PatternSet::match(std::string_view text, Matches& matches) const {
+    matches.m_indices.clear();
+    std::vector<std::uint64_t>& candidates = matches.m_candidates;
+    candidates.assign(m_always.begin(), m_always.end());
+    const char* const data = text.data();
+    const size_t size = text.size();
+    if (!m_indexed.empty()) {
+        const std::uint64_t* const starts = m_starts.data();
+        const char* const literals = m_literals.data();
+        for (size_t i = 0; i + 1 < size; ++i) {
+            const std::uint32_t key = keyAt(data + i);
+            if (!((starts[key / 64] >> (key % 64)) & 1))
+                continue;
+            for (size_t k = m_firstOf[key]; k < m_indexed.size() && m_indexed[k].key == key; ++k) {
+                const Indexed& run = m_indexed[k];
+                if (run.length <= size - i && std::memcmp(data + i + 2, literals + run.offset + 2, run.length - 2) == 0)
+                    candidates[run.entry / 64] |= std::uint64_t{1} << (run.entry % 64);
+            }
+        }
+    }
+    for (size_t word = 0; word < candidates.size(); ++word) {
+        for (std::uint64_t bits = candidates[word]; bits != 0; bits &= bits - 1) {
+            const auto index = static_cast<std::uint32_t>(word * 64 + static_cast<size_t>(std::countr_zero(bits)));
+            const Entry& entry = m_entries[index];
+            // A pattern that is only its run between stars has matched once the run was found.
+            if (entry.literalIsWhole || entry.pattern.matches(text))
+                matches.m_indices.push_back(index);
+        }
+    }
+}
