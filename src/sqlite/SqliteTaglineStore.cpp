@@ -3,7 +3,9 @@
 
 #include "Maintenance.h"
 #include "Schema.h"
+#include "base/StoreError.h"
 #include "store/Pattern.h"
+#include "store/PatternSet.h"
 #include "store/RecordSource.h"
 
 #include <algorithm>
@@ -89,7 +91,10 @@ void SqliteTaglineStore::removeObserver(StoreObserver* observer) {
 }
 
 size_t SqliteTaglineStore::memoryUse() const {
-    return m_set.bytes() + m_copy.bytes() + m_shown.bytes();
+    size_t prepared = m_deletedSincePrepared.size() * 2 * sizeof(RecordId);
+    for (const std::vector<RecordId>& ids : m_prepared)
+        prepared += ids.capacity() * sizeof(RecordId);
+    return m_set.bytes() + m_copy.bytes() + m_shown.bytes() + prepared;
 }
 
 // Brings the copy up to the file. Another copy changed the file: whoever reloaded the copy, the record
@@ -98,7 +103,13 @@ bool SqliteTaglineStore::syncCopy(bool withText) {
     if (!m_copy.sync(withText))
         return false;
     m_setExact = false;
+    dropPrepared();
     return true;
+}
+
+void SqliteTaglineStore::dropPrepared() {
+    m_prepared.clear();
+    m_deletedSincePrepared.clear();
 }
 
 // ---- The record set
@@ -115,7 +126,7 @@ void SqliteTaglineStore::Refresh() {
     if (changed)
         m_shown.clear();
     if (changed || !m_setExact || m_setSource != m_source) {
-        std::vector<RecordId> set = whole ? m_copy.liveIds() : m_copy.matching(Pattern(*source.pattern));
+        std::vector<RecordId> set = whole ? m_copy.liveIds() : searchResult(*source.pattern);
         notify([](StoreObserver& o) { o.recordSetAboutToChange(); });
         m_set = RecordList(std::move(set));
         m_setExact = true;
@@ -130,6 +141,48 @@ void SqliteTaglineStore::Refresh() {
         m_pos = m_set.empty() ? -1 : 0;
     }
     moved();
+}
+
+// The searches are matched in one walk of the copy, brought up to the file first, as a Refresh would.
+void SqliteTaglineStore::prepareSearches(const QStringList& recordSources) {
+    dropPrepared();
+    QStringList sources;
+    QStringList patterns;
+    for (const QString& text : recordSources) {
+        try {
+            const RecordSource source = parseRecordSource(text);
+            if (source.pattern && !sources.contains(text)) {
+                sources << text;
+                patterns << *source.pattern;
+            }
+        } catch (const StoreError&) {
+            // Its Refresh fails as it would have.
+        }
+    }
+    if (sources.isEmpty())
+        return;
+    busy();
+    try {
+        if (syncCopy(true))
+            m_shown.clear();
+    } catch (const StoreError&) {
+        return; // met again, and told, by the Refresh that needs the copy
+    }
+    std::vector<std::vector<RecordId>> found = m_copy.matchingEach(PatternSet(patterns));
+    for (qsizetype i = 0; i < sources.size(); ++i)
+        m_prepared.insert(sources[i], std::move(found[static_cast<size_t>(i)]));
+}
+
+std::vector<RecordId> SqliteTaglineStore::searchResult(const QString& pattern) const {
+    const auto prepared = m_prepared.constFind(m_source);
+    if (prepared == m_prepared.cend())
+        return m_copy.matching(Pattern(pattern));
+    std::vector<RecordId> ids;
+    ids.reserve(prepared->size());
+    for (const RecordId id : *prepared)
+        if (!m_deletedSincePrepared.contains(id))
+            ids.push_back(id);
+    return ids;
 }
 
 QString SqliteTaglineStore::textAt(long long row) const {

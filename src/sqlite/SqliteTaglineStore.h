@@ -6,8 +6,10 @@
 #include "store/RecordList.h"
 #include "store/TaglineStore.h"
 
+#include <QHash>
 #include <QStringList>
 #include <memory>
+#include <unordered_set>
 #include <vector>
 
 // The tagline store in an SQLite file (rollback journal, so that it works on a shared folder): the
@@ -34,6 +36,7 @@ public:
     void setRecordSource(const QString& source) override { m_source = source; }
     QString recordSource() const override { return m_source; }
     void Refresh() override;
+    void prepareSearches(const QStringList& recordSources) override;
 
     void MoveFirst() override;
     void MoveLast() override;
@@ -91,6 +94,8 @@ private:
     void busy();
     void moved();
     bool syncCopy(bool withText);
+    std::vector<RecordId> searchResult(const QString& pattern) const;
+    void dropPrepared();
     void commitEdit();
     void writeEdit();
     RecordId storeText(RecordId existing, const QString& text, const QString& expected);
@@ -114,6 +119,11 @@ private:
     QString m_setSource;
     Cursor m_cursor = Cursor::BeforeFirst;
     long long m_pos = -1;
+    // Search results evaluated ahead by prepareSearches, by record source. They hold what a search
+    // would find while the copy has changed by nothing but our own deletions, which are left out
+    // when a result is used; any other change drops them.
+    QHash<QString, std::vector<RecordId>> m_prepared;
+    std::unordered_set<RecordId> m_deletedSincePrepared;
 
     bool m_pending = false;
     Cursor m_cursorBeforeAdd = Cursor::BeforeFirst;

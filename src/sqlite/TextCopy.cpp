@@ -2,6 +2,7 @@
 
 #include "Connection.h"
 #include "store/Pattern.h"
+#include "store/PatternSet.h"
 
 #include <QFile>
 #include <algorithm>
@@ -15,10 +16,10 @@
 
 namespace {
 
-// Whether a text as stored matches, folded into `buffer` first. The copy keeps the texts as stored,
-// for the export; folding on the way costs a search less than a second copy would cost memory.
-// ASCII, the common case, is folded eight bytes at a time; any other text a character at a time.
-bool storedMatches(const Pattern& pattern, std::string_view utf8, std::vector<char>& buffer) {
+// A text as stored, folded into `buffer`. The copy keeps the texts as stored, for the export; folding
+// on the way costs a search less than a second copy would cost memory. ASCII, the common case, is
+// folded eight bytes at a time; any other text a character at a time.
+std::string_view foldStored(std::string_view utf8, std::vector<char>& buffer) {
     if (buffer.size() < utf8.size() + 8)
         buffer.resize(utf8.size() + 8);
     constexpr std::uint64_t High = 0x8080808080808080ull;
@@ -43,9 +44,16 @@ bool storedMatches(const Pattern& pattern, std::string_view utf8, std::vector<ch
         high |= c;
         to[i] = static_cast<char>(c + ((static_cast<unsigned char>(c - 'A') < 26) ? 32 : 0));
     }
-    if (high & High)
-        return pattern.matches(foldUtf8(utf8));
-    return pattern.matches(std::string_view(to, utf8.size()));
+    if (high & High) {
+        const std::string folded = foldUtf8(utf8);
+        buffer.assign(folded.begin(), folded.end());
+        return std::string_view(buffer.data(), buffer.size());
+    }
+    return std::string_view(to, utf8.size());
+}
+
+bool storedMatches(const Pattern& pattern, std::string_view utf8, std::vector<char>& buffer) {
+    return pattern.matches(foldStored(utf8, buffer));
 }
 
 } // namespace
@@ -363,6 +371,39 @@ std::vector<RecordId> TextCopy::matching(const Pattern& pattern) const {
     std::vector<RecordId> found = matchRange(0, size / 2);
     const std::vector<RecordId> rest = upper.get();
     found.insert(found.end(), rest.begin(), rest.end());
+    return found;
+}
+
+// One walk for all the patterns, in two halves at once for a large copy, as matching does.
+std::vector<std::vector<RecordId>> TextCopy::matchingEach(const PatternSet& patterns) const {
+    using Found = std::vector<std::vector<RecordId>>;
+    const auto matchRange = [this, &patterns](size_t from, size_t to) {
+        Found found(patterns.size());
+        std::vector<char> folded;
+        PatternSet::Matches matches;
+        for (size_t i = from; i < to; ++i) {
+            if (!m_copy.live(i))
+                continue;
+            patterns.match(foldStored(m_copy.at(i), folded), matches);
+            for (const std::uint32_t pattern : matches.indices())
+                found[pattern].push_back(m_copy.ids[i]);
+        }
+        return found;
+    };
+    const size_t size = m_copy.ids.size();
+    constexpr size_t WorthAThread = 65536;
+    if (size < WorthAThread)
+        return matchRange(0, size);
+    std::future<Found> upper;
+    try {
+        upper = std::async(std::launch::async, matchRange, size / 2, size);
+    } catch (const std::system_error&) {
+        return matchRange(0, size);
+    }
+    Found found = matchRange(0, size / 2);
+    const Found rest = upper.get();
+    for (size_t pattern = 0; pattern < found.size(); ++pattern)
+        found[pattern].insert(found[pattern].end(), rest[pattern].begin(), rest[pattern].end());
     return found;
 }
 

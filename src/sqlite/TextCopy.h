@@ -14,6 +14,7 @@
 
 class Connection;
 class Pattern;
+class PatternSet;
 struct sqlite3;
 
 // Every record id of the store in store order and, once a search or an export needs them, every
@@ -50,6 +51,8 @@ public:
     std::vector<RecordId> liveIds() const;
     // The ids whose texts match, in store order; needs the texts.
     std::vector<RecordId> matching(const Pattern& pattern) const;
+    // For each pattern of the set, the ids whose texts it matches, in store order; needs the texts.
+    std::vector<std::vector<RecordId>> matchingEach(const PatternSet& patterns) const;
     // The first position in set whose text matches; needs the texts.
     std::optional<size_t> firstMatch(const RecordList& set, const Pattern& pattern) const;
     // The text of every record of set, in its order; needs the texts.

@@ -23,6 +23,35 @@ std::string_view longestLiteral(std::string_view folded) {
     return longest;
 }
 
+// How common a byte is in English text, from 27 for the space down; other bytes count as rare.
+int commonness(unsigned char c) {
+    static constexpr std::string_view ByFrequency = " etaoinshrdlcumwfgypbvkjxqz";
+    const size_t rank = ByFrequency.find(static_cast<char>(c));
+    return rank == std::string_view::npos ? 0 : static_cast<int>(ByFrequency.size() - rank);
+}
+
+// Where in the run its two-byte key is taken: at the pair of the least common letters, so that the
+// text's places that hold the key, and with them the checks of the whole run, are few.
+size_t anchorOf(std::string_view run) {
+    size_t best = 0;
+    int bestScore = 0;
+    for (size_t at = 0; at + 1 < run.size(); ++at) {
+        const int score =
+            commonness(static_cast<unsigned char>(run[at])) + commonness(static_cast<unsigned char>(run[at + 1]));
+        if (at == 0 || score < bestScore) {
+            best = at;
+            bestScore = score;
+        }
+    }
+    return best;
+}
+
+std::uint64_t load8(const char* at) {
+    std::uint64_t word;
+    std::memcpy(&word, at, 8);
+    return word;
+}
+
 } // namespace
 
 PatternSet::PatternSet(const QStringList& patterns) {
@@ -39,8 +68,22 @@ PatternSet::PatternSet(const QStringList& patterns) {
             continue;
         }
         entry.literalIsWhole = folded.size() == literal.size() + 2 && folded.front() == '*' && folded.back() == '*';
-        m_indexed.push_back({keyAt(literal.data()), index, static_cast<std::uint32_t>(m_literals.size()),
-                             static_cast<std::uint32_t>(literal.size())});
+        Indexed run;
+        run.anchor = static_cast<std::uint32_t>(anchorOf(literal));
+        run.key = keyAt(literal.data() + run.anchor);
+        run.entry = index;
+        run.offset = static_cast<std::uint32_t>(m_literals.size());
+        run.length = static_cast<std::uint32_t>(literal.size());
+        char head[8] = {};
+        std::memcpy(head, literal.data(), std::min<size_t>(8, literal.size()));
+        run.head = load8(head);
+        run.headMask = literal.size() >= 8 ? ~std::uint64_t{0} : 0;
+        for (size_t k = 0; k < std::min<size_t>(8, literal.size()); ++k) {
+            char ones[8] = {};
+            ones[k] = static_cast<char>(0xFF);
+            run.headMask |= load8(ones);
+        }
+        m_indexed.push_back(run);
         m_literals.append(literal);
     }
     if (m_indexed.empty())
@@ -56,6 +99,19 @@ PatternSet::PatternSet(const QStringList& patterns) {
     }
 }
 
+// Whether the run stands in the text at start. Its first eight bytes are compared in one word where
+// the text has them, as most places that hold a run's key hold no more of it.
+bool PatternSet::runAt(const Indexed& run, const char* text, size_t size, size_t start) const {
+    if (run.length > size - start)
+        return false;
+    const char* const literal = m_literals.data() + run.offset;
+    if (size - start < 8)
+        return std::memcmp(text + start, literal, run.length) == 0;
+    if ((load8(text + start) & run.headMask) != run.head)
+        return false;
+    return run.length <= 8 || std::memcmp(text + start + 8, literal + 8, run.length - 8) == 0;
+}
+
 void PatternSet::match(std::string_view text, Matches& matches) const {
     matches.m_indices.clear();
     std::vector<std::uint64_t>& candidates = matches.m_candidates;
@@ -64,14 +120,13 @@ void PatternSet::match(std::string_view text, Matches& matches) const {
     const size_t size = text.size();
     if (!m_indexed.empty()) {
         const std::uint64_t* const starts = m_starts.data();
-        const char* const literals = m_literals.data();
         for (size_t i = 0; i + 1 < size; ++i) {
             const std::uint32_t key = keyAt(data + i);
             if (!((starts[key / 64] >> (key % 64)) & 1))
                 continue;
             for (size_t k = m_firstOf[key]; k < m_indexed.size() && m_indexed[k].key == key; ++k) {
                 const Indexed& run = m_indexed[k];
-                if (run.length <= size - i && std::memcmp(data + i + 2, literals + run.offset + 2, run.length - 2) == 0)
+                if (run.anchor <= i && runAt(run, data, size, i - run.anchor))
                     candidates[run.entry / 64] |= std::uint64_t{1} << (run.entry % 64);
             }
         }

@@ -46,11 +46,15 @@ private:
     };
     // A run of two bytes or more, kept in m_literals.
     struct Indexed {
-        std::uint32_t key; // its first two bytes
+        std::uint32_t key;    // the two bytes of the run at anchor
+        std::uint32_t anchor; // where in the run its key stands
         std::uint32_t entry;
         std::uint32_t offset;
         std::uint32_t length;
+        std::uint64_t head; // its first eight bytes as a word, those past its end 0
+        std::uint64_t headMask;
     };
+    bool runAt(const Indexed& run, const char* text, size_t size, size_t start) const;
 
     static std::uint32_t keyAt(const char* at) {
         return static_cast<unsigned char>(at[0]) | (static_cast<std::uint32_t>(static_cast<unsigned char>(at[1])) << 8);
