@@ -224,6 +224,11 @@ TEST_F(StoreBulkTest, PreparedSearchesGiveTheSetsASearchWouldGive) {
              deleteFirstOf("*cat*")(mine, theirs);
              deleteFirstOf("*a?c*")(mine, theirs);
          }},
+        {"our deletions, the later record first",
+         [&](TaglineStore& mine, TaglineStore& theirs) {
+             deleteFirstOf("*yc*")(mine, theirs);
+             deleteFirstOf("*dog*")(mine, theirs);
+         }},
         {"our add", [](TaglineStore& mine, TaglineStore&) { add(mine, "a zebu, a cat and a dog"); }},
         {"our edit",
          [](TaglineStore& mine, TaglineStore&) {

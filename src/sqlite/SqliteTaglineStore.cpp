@@ -9,6 +9,7 @@
 #include "store/RecordSource.h"
 
 #include <algorithm>
+#include <iterator>
 #include <sqlite3.h>
 
 std::int64_t SqliteTaglineStore::keyOf(QStringView text) {
@@ -91,7 +92,7 @@ void SqliteTaglineStore::removeObserver(StoreObserver* observer) {
 }
 
 size_t SqliteTaglineStore::memoryUse() const {
-    size_t prepared = m_deletedSincePrepared.size() * 2 * sizeof(RecordId);
+    size_t prepared = m_deletedSincePrepared.capacity() * sizeof(RecordId);
     for (const std::vector<RecordId>& ids : m_prepared)
         prepared += ids.capacity() * sizeof(RecordId);
     return m_set.bytes() + m_copy.bytes() + m_shown.bytes() + prepared;
@@ -109,7 +110,8 @@ bool SqliteTaglineStore::syncCopy(bool withText) {
 
 void SqliteTaglineStore::dropPrepared() {
     m_prepared.clear();
-    m_deletedSincePrepared.clear();
+    m_deletedSincePrepared = {};
+    m_deletedSorted = 0;
 }
 
 // ---- The record set
@@ -173,15 +175,23 @@ void SqliteTaglineStore::prepareSearches(const QStringList& recordSources) {
         m_prepared.insert(sources[i], std::move(found[static_cast<size_t>(i)]));
 }
 
-std::vector<RecordId> SqliteTaglineStore::searchResult(const QString& pattern) const {
-    const auto prepared = m_prepared.constFind(m_source);
-    if (prepared == m_prepared.cend())
+std::vector<RecordId> SqliteTaglineStore::searchResult(const QString& pattern) {
+    const auto prepared = m_prepared.find(m_source);
+    if (prepared == m_prepared.end())
         return m_copy.matching(Pattern(pattern));
+    const std::vector<RecordId> found = std::move(prepared.value());
+    m_prepared.erase(prepared);
+    std::vector<RecordId>& deleted = m_deletedSincePrepared;
+    const auto unsorted = deleted.begin() + static_cast<std::ptrdiff_t>(m_deletedSorted);
+    std::sort(unsorted, deleted.end());
+    std::inplace_merge(deleted.begin(), unsorted, deleted.end());
+    m_deletedSorted = deleted.size();
+    // Both ascending: the result is in store order.
     std::vector<RecordId> ids;
-    ids.reserve(prepared->size());
-    for (const RecordId id : *prepared)
-        if (!m_deletedSincePrepared.contains(id))
-            ids.push_back(id);
+    ids.reserve(found.size());
+    std::set_difference(found.begin(), found.end(), deleted.begin(), deleted.end(), std::back_inserter(ids));
+    if (m_prepared.isEmpty())
+        dropPrepared();
     return ids;
 }
 

@@ -9,7 +9,6 @@
 #include <QHash>
 #include <QStringList>
 #include <memory>
-#include <unordered_set>
 #include <vector>
 
 // The tagline store in an SQLite file (rollback journal, so that it works on a shared folder): the
@@ -94,7 +93,7 @@ private:
     void busy();
     void moved();
     bool syncCopy(bool withText);
-    std::vector<RecordId> searchResult(const QString& pattern) const;
+    std::vector<RecordId> searchResult(const QString& pattern);
     void dropPrepared();
     void commitEdit();
     void writeEdit();
@@ -119,11 +118,13 @@ private:
     QString m_setSource;
     Cursor m_cursor = Cursor::BeforeFirst;
     long long m_pos = -1;
-    // Search results evaluated ahead by prepareSearches, by record source. They hold what a search
-    // would find while the copy has changed by nothing but our own deletions, which are left out
-    // when a result is used; any other change drops them.
+    // Search results evaluated ahead by prepareSearches, by record source, each kept for the first
+    // Refresh of its source. They hold what a search would find while the copy has changed by nothing
+    // but our own deletions, which are left out when a result is used; any other change drops them.
     QHash<QString, std::vector<RecordId>> m_prepared;
-    std::unordered_set<RecordId> m_deletedSincePrepared;
+    // Our deletions since: ascending up to m_deletedSorted, in the order made after it.
+    std::vector<RecordId> m_deletedSincePrepared;
+    size_t m_deletedSorted = 0;
 
     bool m_pending = false;
     Cursor m_cursorBeforeAdd = Cursor::BeforeFirst;

@@ -146,7 +146,7 @@ void SqliteTaglineStore::Delete() {
     endWrite();
     m_copy.remove(id);
     if (!m_prepared.isEmpty())
-        m_deletedSincePrepared.insert(id);
+        m_deletedSincePrepared.push_back(id);
     m_shown.erase(id);
     if (m_groupDepth > 0)
         m_journal.erased.push_back(id);
