@@ -1,5 +1,7 @@
-// Filter All Taglines over generated corpora, beside the sqlite3 shell deleting the same taglines
-// with one DELETE whose WHERE ORs the filters as LIKE patterns, on a copy of the same store file.
+// Filter All Taglines over generated corpora, beside two baselines on the same taglines: the sqlite3
+// shell deleting them with one DELETE whose WHERE ORs the filters as LIKE patterns, on a copy of the
+// same store file; and grep -viF -f keeping the other lines of the store's texts as a text file, then
+// sync of what it wrote (the texts are written out by the sqlite3 shell on first use).
 #include "Corpus.h"
 #include "NullUiPort.h"
 #include "base/TextFile.h"
@@ -123,5 +125,77 @@ void SqliteShellDelete(benchmark::State& state) {
     state.counters["deleted"] = static_cast<double>(deleted);
 }
 BENCHMARK(SqliteShellDelete)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(2);
+
+// The store's texts, one a line, as the sqlite3 shell writes them; made beside the corpus on first use.
+QString corpusTexts(int size, const QString& shell) {
+    const QString texts = QCoreApplication::applicationDirPath() + QStringLiteral("/corpus-%1-texts.txt").arg(size);
+    if (QFile::exists(texts))
+        return texts;
+    QProcess sqlite;
+    sqlite.setStandardOutputFile(texts + QStringLiteral(".part"));
+    sqlite.start(shell, {corpusStore(size), QStringLiteral("SELECT Tagline FROM Taglines ORDER BY id")});
+    sqlite.waitForFinished(-1);
+    if (sqlite.exitStatus() != QProcess::NormalExit || sqlite.exitCode() != 0)
+        return {};
+    QFile::rename(texts + QStringLiteral(".part"), texts);
+    return texts;
+}
+
+long long countLines(const QString& file) {
+    QFile f(file);
+    if (!f.open(QIODevice::ReadOnly))
+        return -1;
+    long long lines = 0;
+    while (!f.atEnd())
+        lines += f.readLine().endsWith('\n') ? 1 : 0;
+    return lines;
+}
+
+// In the locale the benchmark runs in (C.UTF-8 here): grep folds letters as that locale says.
+void GrepFilterSync(benchmark::State& state) {
+    const int size = static_cast<int>(state.range(0));
+    const QString shell = QStandardPaths::findExecutable(QStringLiteral("sqlite3"));
+    const QString grep = QStandardPaths::findExecutable(QStringLiteral("grep"));
+    const QString sync = QStandardPaths::findExecutable(QStringLiteral("sync"));
+    if (shell.isEmpty() || grep.isEmpty() || sync.isEmpty()) {
+        state.SkipWithError("the sqlite3 shell, grep or sync is not installed");
+        return;
+    }
+    const QString texts = corpusTexts(size, shell);
+    if (texts.isEmpty()) {
+        state.SkipWithError("the store's texts could not be written out");
+        return;
+    }
+    long long deleted = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        QTemporaryDir dir;
+        const QString filters = dir.filePath("filters.txt");
+        const QString kept = dir.filePath("kept.txt");
+        {
+            QFile file(filters);
+            if (!file.open(QIODevice::WriteOnly))
+                state.SkipWithError("the filters could not be written");
+            file.write((userFilters().join(QLatin1Char('\n')) + QLatin1Char('\n')).toUtf8());
+        }
+        state.ResumeTiming();
+
+        QProcess filter;
+        filter.setStandardOutputFile(kept);
+        filter.start(grep, {QStringLiteral("-viF"), QStringLiteral("-f"), filters, texts});
+        filter.waitForFinished(-1);
+        QProcess flush;
+        flush.start(sync, {kept});
+        flush.waitForFinished(-1);
+
+        state.PauseTiming();
+        if (filter.exitCode() > 1 || flush.exitCode() != 0)
+            state.SkipWithError("grep or sync failed");
+        deleted = size - countLines(kept);
+        state.ResumeTiming();
+    }
+    state.counters["deleted"] = static_cast<double>(deleted);
+}
+BENCHMARK(GrepFilterSync)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(2);
 
 } // namespace

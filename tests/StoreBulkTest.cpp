@@ -1,7 +1,9 @@
 #include "base/StoreError.h"
 #include "sqlite/SqliteTaglineStore.h"
 
+#include <QFile>
 #include <QTemporaryDir>
+#include <functional>
 #include <gtest/gtest.h>
 #include <random>
 #include <sqlite3.h>
@@ -243,6 +245,96 @@ TEST_F(StoreBulkTest, TheTextsReadInTheBackgroundTakeInEveryChangeMadeMeanwhile)
                                              "line 21001 zebu edited", "line 28000 zebu", "line 35000 zebu",
                                              "line 42000 zebu", "line 49000 zebu", "line 56000 zebu", "line 63000 zebu",
                                              "line 70000 zebu", "zebu added", "zebu in a group"}));
+}
+
+// Searches evaluated ahead in one pass (as Filter All Taglines asks) give the sets that searching
+// then would: the texts of the store as it is at the Refresh, in store order, less what we deleted
+// since, with what we or another copy added or changed since.
+TEST_F(StoreBulkTest, PreparedSearchesGiveTheSetsASearchWouldGive) {
+    const QStringList taglines = {"The cat sat", "a DOG barked", "Dogma", "catalogue", "ABC", "aYc", "it's plain"};
+    const QStringList patterns = {"*cat*", "*dog*", "*a?c*", "*", "*it's*", "*zebu*", "Dogma"};
+    QStringList sources;
+    for (const QString& pattern : patterns)
+        sources << QStringLiteral("SELECT * FROM Query  WHERE Tagline Like '%1'").arg(pattern);
+    sources << "Query"
+            << "SELECT nonsense";
+    using Step = std::function<void(TaglineStore & mine, TaglineStore & theirs)>;
+    const auto deleteFirstOf = [](const QString& pattern) {
+        return [pattern](TaglineStore& mine, TaglineStore&) {
+            search(mine, pattern);
+            mine.Delete();
+        };
+    };
+    const struct {
+        const char* name;
+        Step step;
+    } cases[] = {
+        {"nothing since", [](TaglineStore&, TaglineStore&) {}},
+        {"our deletions",
+         [&](TaglineStore& mine, TaglineStore& theirs) {
+             deleteFirstOf("*cat*")(mine, theirs);
+             deleteFirstOf("*a?c*")(mine, theirs);
+         }},
+        {"our deletions, the later record first",
+         [&](TaglineStore& mine, TaglineStore& theirs) {
+             deleteFirstOf("*yc*")(mine, theirs);
+             deleteFirstOf("*dog*")(mine, theirs);
+         }},
+        {"our add", [](TaglineStore& mine, TaglineStore&) { add(mine, "a zebu, a cat and a dog"); }},
+        {"our edit",
+         [](TaglineStore& mine, TaglineStore&) {
+             search(mine, "*sat*");
+             mine.setFieldText("The zebu sat");
+             mine.SaveRecord();
+         }},
+        {"our deletion, then our add",
+         [&](TaglineStore& mine, TaglineStore& theirs) {
+             deleteFirstOf("*dog*")(mine, theirs);
+             add(mine, "a DOG barked"); // the same text again, now at the end
+         }},
+        {"another copy's add and deletion",
+         [](TaglineStore&, TaglineStore& theirs) {
+             add(theirs, "their zebu");
+             search(theirs, "*catalogue*");
+             theirs.Delete();
+         }},
+        {"our deletions rolled back",
+         [&](TaglineStore& mine, TaglineStore& theirs) {
+             Transaction group(mine);
+             deleteFirstOf("*cat*")(mine, theirs);
+             deleteFirstOf("*")(mine, theirs);
+         }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        QFile::remove(file());
+        auto mine = make(taglines);
+        auto theirs = opened();
+        const size_t before = mine->memoryUse();
+        mine->prepareSearches(sources);
+        EXPECT_GT(mine->memoryUse(), before) << "the results are kept";
+        c.step(*mine, *theirs);
+        for (const QString& source : sources) {
+            SCOPED_TRACE(source.toStdString());
+            auto fresh = SqliteTaglineStore::open(file()); // searches the file as it is now
+            fresh->setRecordSource(source);
+            mine->setRecordSource(source);
+            int freshError = 0, myError = 0;
+            try {
+                fresh->Refresh();
+            } catch (const StoreError& error) {
+                freshError = error.number();
+            }
+            try {
+                mine->Refresh();
+            } catch (const StoreError& error) {
+                myError = error.number();
+            }
+            EXPECT_EQ(myError, freshError);
+            if (myError == 0)
+                EXPECT_EQ(texts(*mine), texts(*fresh));
+        }
+    }
 }
 
 // A large set is read from the copy kept in memory: it must be the set in order, with the writes of

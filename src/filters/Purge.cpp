@@ -169,12 +169,18 @@ void Purge::run() {
     m_progressMax = static_cast<int>(file.lines.size());
     yieldNow();
 
+    const QStringList filters = FilterFile::purgeFilters(file.lines);
+    // The store may match every filter in one pass over its texts instead of one pass a filter.
+    QStringList searches;
+    for (const QString& filter : filters)
+        searches << searchQuery(criterion(filter));
+    store.prepareSearches(searches);
     {
         // About 100 ms of deletions, across filters, share one commit: a crash loses at most those and
         // never half a deletion. Closing the main window while the run yields closes the store, which
         // rolls back what was not committed.
         Transaction group(store, m_yieldEvery);
-        for (const QString& filter : FilterFile::purgeFilters(file.lines)) {
+        for (const QString& filter : filters) {
             if (m_cancel)
                 break;
             const QString current = narrow(store, filter, group);

@@ -3,10 +3,13 @@
 
 #include "Maintenance.h"
 #include "Schema.h"
+#include "base/StoreError.h"
 #include "store/Pattern.h"
+#include "store/PatternSet.h"
 #include "store/RecordSource.h"
 
 #include <algorithm>
+#include <iterator>
 #include <sqlite3.h>
 
 std::int64_t SqliteTaglineStore::keyOf(QStringView text) {
@@ -91,7 +94,10 @@ void SqliteTaglineStore::removeObserver(StoreObserver* observer) {
 }
 
 size_t SqliteTaglineStore::memoryUse() const {
-    return m_set.bytes() + m_copy.bytes() + m_shown.bytes();
+    size_t prepared = m_deletedSincePrepared.capacity() * sizeof(RecordId);
+    for (const std::vector<RecordId>& ids : m_prepared)
+        prepared += ids.capacity() * sizeof(RecordId);
+    return m_set.bytes() + m_copy.bytes() + m_shown.bytes() + prepared;
 }
 
 // Brings the copy up to the file. Another copy changed the file: whoever reloaded the copy, the record
@@ -100,7 +106,14 @@ bool SqliteTaglineStore::syncCopy(bool withText) {
     if (!m_copy.sync(withText))
         return false;
     m_setExact = false;
+    dropPrepared();
     return true;
+}
+
+void SqliteTaglineStore::dropPrepared() {
+    m_prepared.clear();
+    m_deletedSincePrepared = {};
+    m_deletedSorted = 0;
 }
 
 // ---- The record set
@@ -117,7 +130,7 @@ void SqliteTaglineStore::Refresh() {
     if (changed)
         m_shown.clear();
     if (changed || !m_setExact || m_setSource != m_source) {
-        PackedIds set = whole ? m_copy.liveIds() : m_copy.matching(Pattern(*source.pattern));
+        PackedIds set = whole ? m_copy.liveIds() : searchResult(*source.pattern);
         notify([](StoreObserver& o) { o.recordSetAboutToChange(); });
         m_set = RecordList(std::move(set));
         m_setExact = true;
@@ -132,6 +145,62 @@ void SqliteTaglineStore::Refresh() {
         m_pos = m_set.empty() ? -1 : 0;
     }
     moved();
+}
+
+// The searches are matched in one walk of the copy, brought up to the file first, as a Refresh would.
+void SqliteTaglineStore::prepareSearches(const QStringList& recordSources) {
+    dropPrepared();
+    QStringList sources;
+    QStringList patterns;
+    for (const QString& text : recordSources) {
+        try {
+            const RecordSource source = parseRecordSource(text);
+            if (source.pattern && !sources.contains(text)) {
+                sources << text;
+                patterns << *source.pattern;
+            }
+        } catch (const StoreError&) {
+            // Its Refresh fails as it would have.
+        }
+    }
+    if (sources.isEmpty())
+        return;
+    busy();
+    try {
+        if (syncCopy(true))
+            m_shown.clear();
+    } catch (const StoreError&) {
+        return; // met again, and told, by the Refresh that needs the copy
+    }
+    std::vector<std::vector<RecordId>> found = m_copy.matchingEach(PatternSet(patterns));
+    for (qsizetype i = 0; i < sources.size(); ++i)
+        m_prepared.insert(sources[i], std::move(found[static_cast<size_t>(i)]));
+}
+
+PackedIds SqliteTaglineStore::searchResult(const QString& pattern) {
+    const auto prepared = m_prepared.find(m_source);
+    if (prepared == m_prepared.end())
+        return m_copy.matching(Pattern(pattern));
+    const std::vector<RecordId> found = std::move(prepared.value());
+    m_prepared.erase(prepared);
+    std::vector<RecordId>& deleted = m_deletedSincePrepared;
+    const auto unsorted = deleted.begin() + static_cast<std::ptrdiff_t>(m_deletedSorted);
+    std::sort(unsorted, deleted.end());
+    std::inplace_merge(deleted.begin(), unsorted, deleted.end());
+    m_deletedSorted = deleted.size();
+    // Both ascending: the result is in store order.
+    PackedIds ids;
+    ids.reserve(found.size());
+    auto gone = deleted.begin();
+    for (const RecordId id : found) {
+        while (gone != deleted.end() && *gone < id)
+            ++gone;
+        if (gone == deleted.end() || *gone != id)
+            ids.push_back(id);
+    }
+    if (m_prepared.isEmpty())
+        dropPrepared();
+    return ids;
 }
 
 QString SqliteTaglineStore::textAt(long long row) const {

@@ -6,6 +6,7 @@
 #include "store/RecordList.h"
 #include "store/TaglineStore.h"
 
+#include <QHash>
 #include <QStringList>
 #include <memory>
 #include <vector>
@@ -34,6 +35,7 @@ public:
     void setRecordSource(const QString& source) override { m_source = source; }
     QString recordSource() const override { return m_source; }
     void Refresh() override;
+    void prepareSearches(const QStringList& recordSources) override;
 
     void MoveFirst() override;
     void MoveLast() override;
@@ -92,6 +94,8 @@ private:
     void busy();
     void moved();
     bool syncCopy(bool withText);
+    PackedIds searchResult(const QString& pattern);
+    void dropPrepared();
     void commitEdit();
     void writeEdit();
     RecordId storeText(RecordId existing, const QString& text, const QString& expected);
@@ -116,6 +120,13 @@ private:
     QString m_setSource;
     Cursor m_cursor = Cursor::BeforeFirst;
     long long m_pos = -1;
+    // Search results evaluated ahead by prepareSearches, by record source, each kept for the first
+    // Refresh of its source. They hold what a search would find while the copy has changed by nothing
+    // but our own deletions, which are left out when a result is used; any other change drops them.
+    QHash<QString, std::vector<RecordId>> m_prepared;
+    // Our deletions since: ascending up to m_deletedSorted, in the order made after it.
+    std::vector<RecordId> m_deletedSincePrepared;
+    size_t m_deletedSorted = 0;
 
     bool m_pending = false;
     Cursor m_cursorBeforeAdd = Cursor::BeforeFirst;

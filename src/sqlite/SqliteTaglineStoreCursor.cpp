@@ -144,6 +144,8 @@ void SqliteTaglineStore::Delete() {
     }
     endWrite();
     m_copy.remove(id);
+    if (!m_prepared.isEmpty())
+        m_deletedSincePrepared.push_back(id);
     m_shown.erase(id);
     if (m_groupDepth > 0)
         m_journal.erased.push_back(id);

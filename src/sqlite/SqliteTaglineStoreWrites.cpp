@@ -72,6 +72,7 @@ void SqliteTaglineStore::rollBackGroup() noexcept {
     Journal journal = std::move(m_journal);
     m_journal = {};
     m_copy.forget();
+    dropPrepared();
     m_shown.clear();
     m_setExact = false;
     if (journal.added.empty() && journal.erased.empty())
@@ -132,6 +133,7 @@ RecordId SqliteTaglineStore::storeText(RecordId existing, const QString& given, 
     }
     endWrite();
     m_copy.put(id, std::string_view(utf8.constData(), static_cast<size_t>(utf8.size())));
+    dropPrepared(); // the text may match a prepared search, or no longer match one
     m_shown.update(id, text);
     m_lastModified = id;
     return id;

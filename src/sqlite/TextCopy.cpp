@@ -3,6 +3,7 @@
 #include "Connection.h"
 #include "TextMatcher.h"
 #include "store/Pattern.h"
+#include "store/PatternSet.h"
 
 #include <QFile>
 #include <algorithm>
@@ -309,6 +310,43 @@ PackedIds TextCopy::matching(const Pattern& pattern) const {
         found.push_back(id);
         return true;
     });
+    return found;
+}
+
+// One walk for all the patterns, in two halves at once for a large copy, as matching does.
+std::vector<std::vector<RecordId>> TextCopy::matchingEach(const PatternSet& patterns) const {
+    using Found = std::vector<std::vector<RecordId>>;
+    const CopiedTexts& texts = m_copy.texts;
+    const auto matchRange = [&texts, &patterns](size_t from, size_t to) {
+        Found found(patterns.size());
+        std::vector<char> folded;
+        PatternSet::Matches matches;
+        texts.ids().forEachFrom(from, [&](size_t i, RecordId id) {
+            if (i >= to)
+                return false;
+            if (texts.live(i)) {
+                patterns.match(TextMatcher::fold(texts.text(i), texts.ascii(i), folded), matches);
+                for (const std::uint32_t pattern : matches.indices())
+                    found[pattern].push_back(id);
+            }
+            return true;
+        });
+        return found;
+    };
+    const size_t size = texts.entries();
+    constexpr size_t WorthAThread = 65536;
+    if (size < WorthAThread)
+        return matchRange(0, size);
+    std::future<Found> upper;
+    try {
+        upper = std::async(std::launch::async, matchRange, size / 2, size);
+    } catch (const std::system_error&) {
+        return matchRange(0, size);
+    }
+    Found found = matchRange(0, size / 2);
+    const Found rest = upper.get();
+    for (size_t pattern = 0; pattern < found.size(); ++pattern)
+        found[pattern].insert(found[pattern].end(), rest[pattern].begin(), rest[pattern].end());
     return found;
 }
 

@@ -15,6 +15,7 @@
 
 class Connection;
 class Pattern;
+class PatternSet;
 
 // Every record id of the store in store order and, once a search or an export needs them, every
 // text as stored (UTF-8), kept in step with our own writes. Searches and exports run over it.
@@ -48,6 +49,8 @@ public:
     PackedIds liveIds() const;
     // The ids whose texts match, in store order; needs the texts.
     PackedIds matching(const Pattern& pattern) const;
+    // For each pattern of the set, the ids whose texts it matches, in store order; needs the texts.
+    std::vector<std::vector<RecordId>> matchingEach(const PatternSet& patterns) const;
     // The first position in set whose text matches; needs the texts.
     std::optional<size_t> firstMatch(const RecordList& set, const Pattern& pattern) const;
     // The text of every record of set, in its order; needs the texts.

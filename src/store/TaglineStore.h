@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 #include <chrono>
 #include <cstdint>
 #include <functional>
@@ -41,6 +42,10 @@ public:
     virtual QString recordSource() const = 0;
     // An edit of the current record or a pending new record is written first, as a move does.
     virtual void Refresh() = 0;
+    // Tells the store which search record sources the next Refreshes will use, so that it may
+    // evaluate them all in one pass and keep the results; a Refresh gives the same set either way.
+    // A source that is not a search (or not well formed) is left to its Refresh.
+    virtual void prepareSearches(const QStringList& /*recordSources*/) {}
 
     virtual void MoveFirst() = 0;
     virtual void MoveLast() = 0;
