@@ -24,7 +24,7 @@ public:
     // The file's absolute path, as every message names it.
     const QString& path() const { return m_path; }
 
-    // How long every connection opened from now on (the store's, its loaders', a compaction's) waits
+    // How long every connection opened from now on (the store's, its loader's, a compaction's) waits
     // for another program's lock: 5 s unless a test that holds a lock on purpose asks for less.
     static void setLockWait(int milliseconds);
     static int lockWait();
