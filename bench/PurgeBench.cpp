@@ -17,6 +17,7 @@
 #include <algorithm>
 #include <benchmark/benchmark.h>
 #include <chrono>
+#include <thread>
 
 namespace {
 
@@ -76,6 +77,10 @@ void FilterTaglines(benchmark::State& state) {
         SystemRandom random;
         Program program({port, clock, random, dir.path(), SqliteTaglineStore::files()});
         program.LoadMainWindow();
+        // As in the window: the texts are read after its first paint, while the user reaches the command.
+        program.mainWindowDrawn();
+        std::this_thread::sleep_for(std::chrono::seconds(1));
+        program.mainWindowDrawn();
         port.startWatch();
         port.purge = &program.purge();
         state.ResumeTiming();

@@ -274,15 +274,12 @@ void TextCopy::load(bool withText) {
     m_copy = std::move(fresh);
 }
 
+// A copy of the packed ids, less the dead: a purge asks for it after every filter.
 PackedIds TextCopy::liveIds() const {
     const CopiedTexts& texts = m_copy.texts;
-    PackedIds ids;
-    ids.reserve(texts.liveCount());
-    texts.ids().forEachFrom(0, [&](size_t index, RecordId id) {
-        if (texts.live(index))
-            ids.push_back(id);
-        return true;
-    });
+    PackedIds ids = texts.ids();
+    if (texts.liveCount() < texts.entries())
+        ids.keepIf([&texts](size_t index) { return texts.live(index); });
     return ids;
 }
 
