@@ -57,6 +57,23 @@ void reserveAll(sqlite3* db, CopiedTexts& texts) {
     sqlite3_finalize(size);
 }
 
+// Runs range over [0, size), a large copy in two halves at once, the upper half on a thread of its
+// own, and hands the lower half's result the upper's through join.
+template <typename Range, typename Join> auto inTwoHalves(size_t size, Range range, Join join) {
+    constexpr size_t WorthAThread = 65536;
+    if (size < WorthAThread)
+        return range(0, size);
+    std::future<decltype(range(0, size))> upper;
+    try {
+        upper = std::async(std::launch::async, range, size / 2, size);
+    } catch (const std::system_error&) {
+        return range(0, size);
+    }
+    auto found = range(0, size / 2);
+    join(found, upper.get());
+    return found;
+}
+
 } // namespace
 
 struct TextCopy::Loader {
@@ -283,7 +300,6 @@ PackedIds TextCopy::liveIds() const {
     return ids;
 }
 
-// A large copy is matched in two halves at once, the upper half on a thread of its own.
 PackedIds TextCopy::matching(const Pattern& pattern) const {
     const CopiedTexts& texts = m_copy.texts;
     const auto matchRange = [&texts, &pattern](size_t from, size_t to) {
@@ -292,25 +308,15 @@ PackedIds TextCopy::matching(const Pattern& pattern) const {
         matcher.scan(texts, from, to, [&](size_t index) { found.push_back(texts.ids()[index]); });
         return found;
     };
-    const size_t size = texts.entries();
-    constexpr size_t WorthAThread = 65536;
-    if (size < WorthAThread)
-        return matchRange(0, size);
-    std::future<PackedIds> upper;
-    try {
-        upper = std::async(std::launch::async, matchRange, size / 2, size);
-    } catch (const std::system_error&) {
-        return matchRange(0, size);
-    }
-    PackedIds found = matchRange(0, size / 2);
-    upper.get().forEachFrom(0, [&found](size_t, RecordId id) {
-        found.push_back(id);
-        return true;
+    return inTwoHalves(texts.entries(), matchRange, [](PackedIds& found, const PackedIds& rest) {
+        rest.forEachFrom(0, [&found](size_t, RecordId id) {
+            found.push_back(id);
+            return true;
+        });
     });
-    return found;
 }
 
-// One walk for all the patterns, in two halves at once for a large copy, as matching does.
+// One walk for all the patterns.
 std::vector<std::vector<RecordId>> TextCopy::matchingEach(const PatternSet& patterns) const {
     using Found = std::vector<std::vector<RecordId>>;
     const CopiedTexts& texts = m_copy.texts;
@@ -330,21 +336,10 @@ std::vector<std::vector<RecordId>> TextCopy::matchingEach(const PatternSet& patt
         });
         return found;
     };
-    const size_t size = texts.entries();
-    constexpr size_t WorthAThread = 65536;
-    if (size < WorthAThread)
-        return matchRange(0, size);
-    std::future<Found> upper;
-    try {
-        upper = std::async(std::launch::async, matchRange, size / 2, size);
-    } catch (const std::system_error&) {
-        return matchRange(0, size);
-    }
-    Found found = matchRange(0, size / 2);
-    const Found rest = upper.get();
-    for (size_t pattern = 0; pattern < found.size(); ++pattern)
-        found[pattern].insert(found[pattern].end(), rest[pattern].begin(), rest[pattern].end());
-    return found;
+    return inTwoHalves(texts.entries(), matchRange, [](Found& found, const Found& rest) {
+        for (size_t pattern = 0; pattern < found.size(); ++pattern)
+            found[pattern].insert(found[pattern].end(), rest[pattern].begin(), rest[pattern].end());
+    });
 }
 
 // The set and the copy are both in ascending id order, so one walk pairs them.

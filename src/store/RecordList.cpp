@@ -7,12 +7,6 @@ namespace {
 constexpr size_t MostHoles = 4096;
 } // namespace
 
-RecordList::RecordList(const std::vector<RecordId>& ids) {
-    m_ids.reserve(ids.size());
-    for (const RecordId id : ids)
-        m_ids.push_back(id);
-}
-
 size_t RecordList::indexOf(size_t position) const {
     // m_holes[j] - j live entries come before hole j; count the holes at or before the entry.
     size_t low = 0;

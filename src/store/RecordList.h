@@ -14,7 +14,6 @@ class RecordList {
 public:
     RecordList() = default;
     explicit RecordList(PackedIds ids) : m_ids(std::move(ids)) {}
-    explicit RecordList(const std::vector<RecordId>& ids);
 
     size_t size() const { return m_ids.size() - m_holes.size(); }
     bool empty() const { return size() == 0; }
