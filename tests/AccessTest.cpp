@@ -1,84 +1,20 @@
-#include "Fixture.h"
-#include "MainView.h"
-#include "ModalWaits.h"
-#include "QtUiPort.h"
+#include "MainViewFixture.h"
 #include "base/Layout.h"
-#include "sqlite/SqliteTaglineStore.h"
 
-#include <QAccessible>
-#include <QAction>
-#include <QApplication>
-#include <QFile>
-#include <QLineEdit>
 #include <QPointer>
-#include <QPushButton>
-#include <QTemporaryDir>
-#include <QTest>
-#include <QToolBar>
 
 // What assistive tools are told about the windows, and the keys that stand for their buttons.
-class AccessTest : public QObject {
+class AccessTest : public MainViewFixture {
     Q_OBJECT
 private:
-    QTemporaryDir* dir = nullptr;
-    QtUiPort* ui = nullptr;
-    SystemClock clock;
-    ScriptedRandom random;
-    Program* program = nullptr;
-
-    QString path(const QString& name) const { return dir->filePath(name); }
-    QByteArray read(const QString& name) const {
-        QFile file(path(name));
-        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<missing>");
-    }
-    MainView* view() const { return ui->mainView(); }
-    QAction* button(const QString& key) const {
-        return view()->findChild<QToolBar*>(QStringLiteral("Toolbar1"))->findChild<QAction*>(key);
-    }
     static QAccessible::Role role(QWidget* widget) {
         QAccessibleInterface* face = QAccessible::queryAccessibleInterface(widget);
         return face ? face->role() : QAccessible::NoRole;
     }
-    // Opens a window by what a user would click or press, and returns it once it shows.
-    QWidget* open(const QString& window) {
-        if (window == "frmNames")
-            button("Name")->trigger();
-        else if (window == "frmEmail")
-            button("Email")->trigger();
-        else if (window == "frmFilters")
-            button("Edit")->trigger();
-        else if (window == "frmHelp")
-            view()->findChild<QAction*>(QStringLiteral("mnuHelp2"))->trigger();
-        QWidget* shown = shownWindow(window);
-        return shown && QTest::qWaitForWindowExposed(shown) ? shown : nullptr;
-    }
 
 private slots:
-    void init() {
-        dir = new QTemporaryDir;
-        SqliteTaglineStore::create(path("tags.mdb"), {"first", "second"});
-        QFile help(path("QUILRY.HLP"));
-        QVERIFY(help.open(QIODevice::WriteOnly));
-        help.write("<html><body><h1>Quillory Help</h1></body></html>");
-        help.close();
-        ui = new QtUiPort;
-        program = new Program({*ui, clock, random, dir->path(), SqliteTaglineStore::files()});
-        ui->setProgram(program);
-        program->StartUp();
-        QVERIFY(QTest::qWaitForWindowExposed(view()));
-    }
-    void cleanup() {
-        if (view())
-            view()->close();
-        delete program;
-        delete ui;
-        program = nullptr;
-        ui = nullptr;
-        for (QWidget* w : QApplication::topLevelWidgets())
-            if (w->isVisible())
-                w->close();
-        delete dir;
-    }
+    void init() { setUpCase(); }
+    void cleanup() { tearDownCase(); }
 
     // A toolbar button is a push button to a screen reader; only the mode buttons, which show whether
     // their mode is on, are toggles.

@@ -114,6 +114,8 @@ protected:
             button("Name")->trigger();
         else if (window == "frmEmail")
             button("Email")->trigger();
+        else if (window == "frmFilters")
+            button("Edit")->trigger();
         QWidget* shown = shownWindow(window);
         return shown && QTest::qWaitForWindowExposed(shown) ? shown : nullptr;
     }
