@@ -248,8 +248,8 @@ private slots:
         }
     }
 
-    // The splash shows its labels and its border on screen before the store is opened.
-    void splashIsOnScreenWithItsBorderBeforeLoading() {
+    // The splash shows its labels and its border on screen while the main window loads.
+    void splashIsOnScreenWithItsBorderWhileLoading() {
         stop();
         auto shot = std::make_shared<QImage>();
         whileLoading = [shot] {

@@ -3,6 +3,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <future>
 
 namespace {
 
@@ -30,6 +31,36 @@ TEST_F(Shell, AMissingStoreIsReportedOnceAndTheProgramRunsOn) {
     program->toolbarClicked("Generate");
     program->menuClicked("mnuExit");
     EXPECT_EQ(ui.messages.size(), 1u);
+}
+
+// The store is opened on another thread as the splash shows; a tagline another program adds after that
+// thread read the record set is still in the set the main window loads.
+TEST_F(Shell, AStoreOpenedAheadStillLoadsWhatAnotherProgramAddedMeanwhile) {
+    makeStore({"one", "two"});
+    std::promise<void> setRead;
+    StoreFiles files = SqliteTaglineStore::files();
+    files.open = [open = files.open, &setRead](const QString& file) {
+        std::unique_ptr<TaglineStore> store = open(file);
+        store->Refresh();
+        setRead.set_value();
+        return store;
+    };
+    program = std::make_unique<Program>(Program::Dependencies{ui, clock, random, dir.path(), files});
+    bool added = false;
+    ui.onYield = [&] {
+        if (std::exchange(added, true))
+            return;
+        setRead.get_future().wait();
+        auto other = SqliteTaglineStore::open(path("tags.mdb"));
+        other->AddNew();
+        other->setFieldText("three, from another program");
+        other->SaveRecord();
+    };
+    startUp();
+    EXPECT_TRUE(ui.messages.empty()) << ui.messages[0].text.toStdString();
+    EXPECT_EQ(program->state().panel(3), "Total Taglines: 3 ");
+    program->store()->MoveLast();
+    EXPECT_EQ(program->store()->Tagline(), "three, from another program");
 }
 
 TEST_F(Shell, EveryClosingRouteRunsTheEndOnce) {

@@ -21,10 +21,14 @@ StoreSession::~StoreSession() {
 }
 
 void StoreSession::open(const QString& file) {
+    std::future<std::unique_ptr<TaglineStore>> ahead = std::exchange(m_ahead, {});
     close();
     m_path = QFileInfo(file).absoluteFilePath();
     try {
-        m_store = m_openStore(file);
+        if (ahead.valid() && m_aheadPath == m_path)
+            m_store = ahead.get();
+        else
+            m_store = m_openStore(file);
         m_store->addObserver(this);
         m_store->Refresh();
         if (m_store->isReadOnly())
@@ -39,7 +43,21 @@ void StoreSession::open(const QString& file) {
     }
 }
 
+void StoreSession::openAhead(const QString& file) {
+    m_aheadPath = QFileInfo(file).absoluteFilePath();
+    m_ahead = std::async(std::launch::async, [open = m_openStore, path = m_aheadPath] {
+        std::unique_ptr<TaglineStore> store = open(path);
+        try {
+            store->Refresh();
+        } catch (...) {
+            // open() refreshes again on the program's own thread, which meets the failure and tells it.
+        }
+        return store;
+    });
+}
+
 void StoreSession::close() {
+    m_ahead = {};
     if (m_store)
         m_store->removeObserver(this);
     m_store.reset();

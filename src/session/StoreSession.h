@@ -5,6 +5,7 @@
 
 #include <QString>
 #include <functional>
+#include <future>
 #include <memory>
 #include <optional>
 
@@ -23,6 +24,10 @@ public:
     // Opens the store file (relative to the current folder); a failure shows the data error message
     // and leaves no store open.
     void open(const QString& file);
+    // Starts opening the store file on a thread of its own, so that its record set is read while the
+    // program makes its windows; the next open() of the same file takes the store from there and tells
+    // what failed as it would.
+    void openAhead(const QString& file);
     void close();
 
     TaglineStore* store() { return m_store.get(); }
@@ -62,5 +67,7 @@ private:
     UiPort& m_ui;
     StoreOpener m_openStore;
     std::unique_ptr<TaglineStore> m_store;
+    std::future<std::unique_ptr<TaglineStore>> m_ahead;
+    QString m_aheadPath;
     QString m_path; // the store file last opened, or tried
 };

@@ -147,6 +147,8 @@ void Program::delayBoxChosen(const QString& text) {
 
 void Program::StartUp() {
     m_appFolder.makeCurrent();
+    // The store's record set is read on the other core while the splash and the main window are made.
+    m_session.openAhead(DataFiles::Store);
     m_ui.showWindow(Window::Splash);
     m_ui.yield();
     LoadMainWindow();

@@ -141,7 +141,7 @@ MainView* QtUiPort::ensureMain() {
         });
         m_main->adjustSize();
         centreOnScreen(m_main);
-        m_timer.start();
+        m_mainShown = false;
     }
     return m_main;
 }
@@ -155,10 +155,17 @@ void QtUiPort::showWindow(Window window) {
             centreOnScreen(m_splash);
         }
         m_splash->show();
+        // The main window is made while the window manager maps the splash and the store opens on the
+        // other core.
+        ensureMain();
         waitUntilPainted(m_splash);
         break;
     case Window::Main: {
         MainView* main = ensureMain();
+        if (!m_mainShown) {
+            m_mainShown = true;
+            m_timer.start(); // a new window's timer counts from its showing
+        }
         if (!main->testAttribute(Qt::WA_DeleteOnClose)) { // kept for a reload
             main->setAttribute(Qt::WA_DeleteOnClose);
             centreOnScreen(main);

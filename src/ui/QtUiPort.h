@@ -52,6 +52,7 @@ private:
 
     Program* m_program = nullptr;
     QPointer<MainView> m_main;
+    bool m_mainShown = false;
     QPointer<SplashView> m_splash;
     QPointer<AboutView> m_about;
     QPointer<HelpView> m_help;

@@ -33,11 +33,17 @@
 #include <QWindow>
 #include <sys/stat.h>
 
-// The real desktop, with the beeps counted.
+// The real desktop, with the beeps counted and a hook at every yield.
 class CountingPort : public QtUiPort {
 public:
     int beeps = 0;
+    std::function<void()> atYield;
     void beep() override { ++beeps; }
+    void yield() override {
+        if (atYield)
+            atYield();
+        QtUiPort::yield();
+    }
 };
 
 class MainViewFixture : public QObject {
@@ -47,7 +53,7 @@ protected:
     SystemClock clock;
     ScriptedRandom random;
     Program* program = nullptr;
-    // Runs while the main window loads, when the store is opened.
+    // Runs once while the main window loads: at its first yield with the store open.
     std::function<void()> whileLoading;
     SqliteTaglineStore* opened = nullptr; // the store last opened, owned by the program
     size_t idsOnlyBytes = 0;
@@ -81,13 +87,15 @@ protected:
     void start() {
         ui = new CountingPort;
         program = new Program({*ui, clock, random, dir->path(), [this](const QString& file) {
-                                   if (whileLoading)
-                                       whileLoading();
                                    auto store = SqliteTaglineStore::open(file);
                                    opened = store.get();
                                    return std::unique_ptr<TaglineStore>(std::move(store));
                                }});
         ui->setProgram(program);
+        ui->atYield = [this] {
+            if (whileLoading && program->store())
+                std::exchange(whileLoading, nullptr)();
+        };
         program->StartUp();
         idsOnlyBytes = opened->memoryUse(); // nothing has been drawn yet
         QVERIFY(QTest::qWaitForWindowExposed(view()));
