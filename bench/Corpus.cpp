@@ -7,6 +7,7 @@
 #include <QCoreApplication>
 #include <QFile>
 #include <cstdint>
+#include <unistd.h>
 #include <unordered_set>
 
 namespace {
@@ -65,6 +66,13 @@ QStringList generateCorpus(int count) {
         lines << line;
     }
     return lines;
+}
+
+bool copyAtRest(const QString& from, const QString& to) {
+    if (!QFile::copy(from, to))
+        return false;
+    QFile copy(to);
+    return copy.open(QIODevice::ReadOnly) && ::fsync(copy.handle()) == 0;
 }
 
 QString corpusStore(int count) {

@@ -40,7 +40,7 @@ void ImportIntoStore(benchmark::State& state) {
     for (auto _ : state) {
         state.PauseTiming();
         QTemporaryDir dir;
-        QFile::copy(store, dir.filePath("tags.mdb"));
+        copyAtRest(store, dir.filePath("tags.mdb"));
         ImportPort port;
         SystemClock clock;
         SystemRandom random;
@@ -72,7 +72,7 @@ void Sqlite3ShellInsert(benchmark::State& state) {
         state.PauseTiming();
         QTemporaryDir dir;
         const QString db = dir.filePath("tags.mdb");
-        QFile::copy(store, db);
+        copyAtRest(store, db);
         QProcess index;
         index.start("sqlite3", {db, "CREATE UNIQUE INDEX TaglinesText ON Taglines(Tagline COLLATE NOCASE)"});
         if (!index.waitForFinished() || index.exitCode() != 0) {

@@ -104,7 +104,7 @@ void WhileThisCopy(benchmark::State& state, const char* command, bool otherIsQui
     for (auto _ : state) {
         state.PauseTiming();
         QTemporaryDir dir;
-        QFile::copy(corpus, dir.filePath("tags.mdb"));
+        copyAtRest(corpus, dir.filePath("tags.mdb"));
         TextFile::write(dir.filePath("filters.dat"), userFilters());
         AnsweringPort port;
         port.file = importFile;

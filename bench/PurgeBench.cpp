@@ -70,7 +70,7 @@ void FilterTaglines(benchmark::State& state) {
     for (auto _ : state) {
         state.PauseTiming();
         QTemporaryDir dir;
-        QFile::copy(corpus, dir.filePath("tags.mdb"));
+        copyAtRest(corpus, dir.filePath("tags.mdb"));
         TextFile::write(dir.filePath("filters.dat"), userFilters());
         QuietPort port;
         SystemClock clock;
@@ -114,7 +114,7 @@ void SqliteShellDelete(benchmark::State& state) {
         state.PauseTiming();
         QTemporaryDir dir;
         const QString store = dir.filePath("tags.mdb");
-        QFile::copy(corpus, store);
+        copyAtRest(corpus, store);
         state.ResumeTiming();
 
         QProcess sqlite;

@@ -189,7 +189,7 @@ void SqliteShellReplace(benchmark::State& state) {
                                    "WHERE instr(Tagline, 'zebu') > 0")},
              [&] {
                  QFile::remove(copy);
-                 QFile::copy(store, copy);
+                 copyAtRest(store, copy);
              });
 }
 BENCHMARK(SqliteShellReplace)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);

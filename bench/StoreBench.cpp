@@ -144,7 +144,7 @@ BENCHMARK(PositionMoveRead)->Arg(10000)->Arg(1000000)->Unit(benchmark::kMicrosec
 // A program over a copy of the corpus store in a temporary program folder.
 struct ProgramOnCorpus {
     explicit ProgramOnCorpus(int count) {
-        QFile::copy(corpusStore(count), dir.filePath("tags.mdb"));
+        copyAtRest(corpusStore(count), dir.filePath("tags.mdb"));
         program = std::make_unique<Program>(
             Program::Dependencies{port, clock, random, dir.path(), SqliteTaglineStore::files()});
         program->LoadMainWindow();
@@ -202,7 +202,7 @@ constexpr int BulkRows = 3000;
 std::unique_ptr<SqliteTaglineStore> openCopy(const QTemporaryDir& dir, int count) {
     const QString copy = dir.filePath("tags.mdb");
     QFile::remove(copy);
-    QFile::copy(corpusStore(count), copy);
+    copyAtRest(corpusStore(count), copy);
     auto store = SqliteTaglineStore::open(copy);
     store->setRecordSource(QStringLiteral("SELECT * FROM Query  WHERE Tagline Like '*'"));
     store->Refresh();
@@ -353,7 +353,7 @@ void SqliteShell(benchmark::State& state, const char* name) {
     for (auto _ : state) {
         state.PauseTiming();
         QFile::remove(copy);
-        QFile::copy(corpusStore(count), copy);
+        copyAtRest(corpusStore(count), copy);
         state.ResumeTiming();
         runTool(state, QStringLiteral("sqlite3"), {copy}, script);
     }

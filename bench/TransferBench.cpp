@@ -16,7 +16,6 @@
 #include <cstdlib>
 #include <set>
 #include <sys/resource.h>
-#include <unistd.h>
 
 namespace {
 
@@ -36,9 +35,7 @@ public:
 // A program over a copy of the corpus store in a temporary program folder.
 struct ProgramOnCorpus {
     explicit ProgramOnCorpus(int count) {
-        QFile::copy(corpusStore(count), dir.filePath("tags.mdb"));
-        // The copy's 100 MB would otherwise still be going to disk while the export's own sync waits.
-        ::sync();
+        copyAtRest(corpusStore(count), dir.filePath("tags.mdb"));
         program = std::make_unique<Program>(
             Program::Dependencies{port, clock, random, dir.path(), SqliteTaglineStore::files()});
         port.onCloseMain = [this] { program->MainWindowClosing(); };
@@ -146,7 +143,7 @@ BENCHMARK(CompactTaglines)->Arg(1000000)->Unit(benchmark::kMillisecond)->UseReal
 void Sqlite3ShellVacuum(benchmark::State& state) {
     QTemporaryDir dir;
     const QString copy = dir.filePath("copy.mdb");
-    QFile::copy(corpusStore(static_cast<int>(state.range(0))), copy);
+    copyAtRest(corpusStore(static_cast<int>(state.range(0))), copy);
     QDir::setCurrent(dir.path());
     const QString command = QStringLiteral("sqlite3 '%1' VACUUM").arg(copy);
     const double before = cpuMs(RUSAGE_CHILDREN);

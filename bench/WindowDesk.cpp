@@ -1,5 +1,6 @@
 #include "WindowDesk.h"
 
+#include "Corpus.h"
 #include "base/TextFile.h"
 #include "sqlite/SqliteTaglineStore.h"
 #include "store/TaglineStore.h"
@@ -19,7 +20,7 @@
 #include <QToolBar>
 
 ProgramFolder::ProgramFolder(const QString& store, const QStringList& filters) {
-    QFile::copy(store, m_dir.filePath(QStringLiteral("tags.mdb")));
+    copyAtRest(store, m_dir.filePath(QStringLiteral("tags.mdb")));
     if (!filters.isEmpty())
         TextFile::write(m_dir.filePath(QStringLiteral("filters.dat")), filters);
 }
