@@ -38,7 +38,7 @@ struct LoadedProgram {
     // The store is linked when it is only read, and copied when the run writes to it.
     LoadedProgram(const QString& store, bool copy) {
         const QString target = dir.filePath(QStringLiteral("tags.mdb"));
-        if (copy ? !QFile::copy(store, target) : !QFile::link(store, target))
+        if (copy ? !copyAtRest(store, target) : !QFile::link(store, target))
             qFatal("cannot place %s", qPrintable(store));
         program = std::make_unique<Program>(
             Program::Dependencies{port, clock, random, dir.path(), SqliteTaglineStore::files()});
