@@ -4,6 +4,7 @@
 #include "base/StoreError.h"
 
 #include <QFileInfo>
+#include <system_error>
 
 StoreSession::StoreSession(MainState& state, UiPort& ui, StoreOpener openStore)
     : m_state(state), m_ui(ui), m_openStore(std::move(openStore)) {
@@ -45,15 +46,19 @@ void StoreSession::open(const QString& file) {
 
 void StoreSession::openAhead(const QString& file) {
     m_aheadPath = QFileInfo(file).absoluteFilePath();
-    m_ahead = std::async(std::launch::async, [open = m_openStore, path = m_aheadPath] {
-        std::unique_ptr<TaglineStore> store = open(path);
-        try {
-            store->Refresh();
-        } catch (...) {
-            // open() refreshes again on the program's own thread, which meets the failure and tells it.
-        }
-        return store;
-    });
+    try {
+        m_ahead = std::async(std::launch::async, [open = m_openStore, path = m_aheadPath] {
+            std::unique_ptr<TaglineStore> store = open(path);
+            try {
+                store->Refresh();
+            } catch (...) {
+                // open() refreshes again on the program's own thread, which meets the failure and tells it.
+            }
+            return store;
+        });
+    } catch (const std::system_error&) {
+        // No thread to be had: open() opens the store itself.
+    }
 }
 
 void StoreSession::close() {
