@@ -252,12 +252,19 @@ private slots:
     void splashIsOnScreenWithItsBorderWhileLoading() {
         stop();
         auto shot = std::make_shared<QImage>();
-        whileLoading = [shot] {
+        auto framesWhileLoading = std::make_shared<QStringList>();
+        whileLoading = [shot, framesWhileLoading] {
             if (QWidget* splash = shownWindow("frmSplash"))
                 *shot = splash->screen()->grabWindow(splash->winId()).toImage();
+            QAccessibleInterface* application = QAccessible::queryAccessibleInterface(qApp);
+            for (int i = 0; i < application->childCount(); ++i)
+                *framesWhileLoading << application->child(i)->text(QAccessible::Name);
         };
         start();
         QVERIFY2(!shot->isNull(), "the splash was not shown while loading");
+        // The main window, made while the splash is up, is no window yet that assistive tools list: one
+        // that waits for a frame named Quillory would take it and read it before the loading ends.
+        QCOMPARE(*framesWhileLoading, QStringList{"Quillory is loading"});
         const auto has = [&](const QColor& colour, const QRect& area) {
             for (int y = area.top(); y <= area.bottom(); ++y)
                 for (int x = area.left(); x <= area.right(); ++x)

@@ -140,7 +140,6 @@ MainView* QtUiPort::ensureMain() {
                 m_help->close();
         });
         m_main->adjustSize();
-        centreOnScreen(m_main);
         m_mainShown = false;
     }
     return m_main;
@@ -164,6 +163,9 @@ void QtUiPort::showWindow(Window window) {
         MainView* main = ensureMain();
         if (!m_mainShown) {
             m_mainShown = true;
+            // Its native window is made only now, to be centred: made while the program loads, it would
+            // be listed, hidden, to assistive tools, which could take it for the loaded window.
+            centreOnScreen(main);
             m_timer.start(); // a new window's timer counts from its showing
         }
         if (!main->testAttribute(Qt::WA_DeleteOnClose)) { // kept for a reload
