@@ -4,6 +4,7 @@
 #include <QDir>
 #include <QFile>
 #include <future>
+#include <sqlite3.h>
 
 namespace {
 
@@ -61,6 +62,37 @@ TEST_F(Shell, AStoreOpenedAheadStillLoadsWhatAnotherProgramAddedMeanwhile) {
     EXPECT_EQ(program->state().panel(3), "Total Taglines: 3 ");
     program->store()->MoveLast();
     EXPECT_EQ(program->store()->Tagline(), "three, from another program");
+}
+
+// Damage that the opening passes but the first reading of the record set meets, on the thread that
+// opens the store ahead: told once, from the loading, and the program runs on with the store open.
+TEST_F(Shell, DamageMetWhileTheStoreOpensAheadIsToldOnce) {
+    int page = 0;
+    int pageSize = 0;
+    {
+        sqlite3* db = nullptr;
+        ASSERT_EQ(sqlite3_open(QFile::encodeName(path("tags.mdb")).constData(), &db), SQLITE_OK);
+        sqlite3_stmt* s = nullptr;
+        sqlite3_prepare_v2(db,
+                           "SELECT rootpage, (SELECT page_size FROM pragma_page_size()) FROM sqlite_master "
+                           "WHERE name = 'TaglinesKey'",
+                           -1, &s, nullptr);
+        ASSERT_EQ(sqlite3_step(s), SQLITE_ROW);
+        page = sqlite3_column_int(s, 0);
+        pageSize = sqlite3_column_int(s, 1);
+        sqlite3_finalize(s);
+        sqlite3_close(db);
+    }
+    QFile file(path("tags.mdb"));
+    ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+    ASSERT_TRUE(file.seek(static_cast<qint64>(page - 1) * pageSize));
+    file.write(QByteArray(pageSize, '\xA5'));
+    file.close();
+    startUp();
+    ASSERT_EQ(ui.messages.size(), 1u);
+    EXPECT_TRUE(ui.messages[0].text.contains("damaged")) << ui.messages[0].text.toStdString();
+    EXPECT_TRUE(ui.isWindowOpen(Window::Main));
+    EXPECT_NE(program->store(), nullptr) << "the store stays open, as when it is opened on the main thread";
 }
 
 TEST_F(Shell, EveryClosingRouteRunsTheEndOnce) {
