@@ -107,6 +107,41 @@ TEST_F(StoreTest, MovesAndPositionsFollowTheRecordSet) {
     EXPECT_EQ(errorOf([&] { empty->SaveRecord(); }), ErrorNo::NoCurrentRecord);
 }
 
+// The record set is listed from the key index, whose order is not the ids': dense or far apart, below
+// zero or past 2^32, the set comes out in id order, and again when another program's write is taken in.
+TEST_F(StoreTest, TheRecordSetListsEveryIdInOrderHoweverFarApart) {
+    const struct {
+        const char* why;
+        std::vector<long long> ids; // inserted in this order
+    } cases[] = {
+        {"one", {42}},
+        {"dense with holes", {5, 3, 9, 4, 8, 6, 70, 64, 63, 65, 1}},
+        {"far apart", {-9000000000000000000, 4294967296, -1, 4294967295, 9000000000000000000, 0, 7}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.why);
+        QFile::remove(file());
+        SqliteTaglineStore::create(file(), {});
+        QString inserts;
+        for (const long long id : c.ids)
+            inserts += insertSql(QStringLiteral("t%1").arg(id), QString::number(id));
+        sql(file(), inserts);
+        auto store = SqliteTaglineStore::open(file());
+        store->Refresh();
+        std::vector<long long> sorted = c.ids;
+        std::sort(sorted.begin(), sorted.end());
+        QStringList expected;
+        for (const long long id : sorted)
+            expected << QStringLiteral("t%1").arg(id);
+        EXPECT_EQ(texts(*store), expected);
+
+        sql(file(), insertSql("added", QString::number(sorted.front() - 1)));
+        store->Refresh();
+        expected.prepend("added");
+        EXPECT_EQ(texts(*store), expected);
+    }
+}
+
 TEST_F(StoreTest, SearchQueriesNarrowTheSetAndMalformedOnesChangeNothing) {
     auto s = make({"The cat sat", "A dog", "ABC", "aYc", "Café CRÈME", "it's"});
     const struct {

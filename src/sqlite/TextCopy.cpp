@@ -216,10 +216,48 @@ private:
     std::optional<long long> m_size;
 };
 
-// The ids come from the key index, a tenth of the table's pages, and are put in order by marking
-// each in a bitmap of the id range, which a store's ids fill densely; sparse ones are sorted instead.
+// Where the listing's aggregate puts each id: marked in a bitmap of the id range, which a store's ids
+// fill densely, or kept to be sorted when they are too sparse for one.
+struct TextCopy::IdSink {
+    std::uint64_t low = 0;
+    std::uint64_t range = 0;
+    std::vector<std::uint64_t>* marks = nullptr;
+    std::vector<RecordId>* sparse = nullptr;
+
+    static void take(sqlite3_context* context, int, sqlite3_value** values) noexcept {
+        IdSink& sink = *static_cast<IdSink*>(sqlite3_user_data(context));
+        const RecordId id = sqlite3_value_int64(values[0]);
+        if (sink.marks) {
+            const std::uint64_t at = static_cast<std::uint64_t>(id) - sink.low;
+            if (at >= sink.range) { // another program's write inside our snapshot cannot be; a damaged index can
+                sqlite3_result_error(context, "a record id outside the store's range", -1);
+                return;
+            }
+            (*sink.marks)[at / 64] |= std::uint64_t{1} << (at % 64);
+            return;
+        }
+        try {
+            sink.sparse->push_back(id);
+        } catch (const std::bad_alloc&) {
+            sqlite3_result_error_nomem(context);
+        }
+    }
+    static void end(sqlite3_context*) noexcept {}
+};
+
+// The ids come from the key index, a tenth of the table's pages. They reach us through an aggregate
+// run inside the engine's own loop: handing each row back through sqlite3_step cost a third more.
 void TextCopy::listIds(Copy& fresh) {
     sqlite3* const db = m_connection.handle();
+    if (!m_idSink) {
+        // Lives as long as the connection; a new function name leaves prepared statements as they are.
+        auto* sink = new IdSink;
+        if (sqlite3_create_function_v2(db, "quillory_list_ids", 1, SQLITE_UTF8 | SQLITE_DIRECTONLY, sink, nullptr,
+                                       &IdSink::take, &IdSink::end,
+                                       [](void* owned) { delete static_cast<IdSink*>(owned); }) != SQLITE_OK)
+            m_connection.fail(ErrorNo::EngineFailure); // the engine has deleted the sink
+        m_idSink = sink;
+    }
     const auto bound = [&](const char* sql) -> std::optional<RecordId> {
         Statement statement(db, sql);
         auto use = statement.use();
@@ -240,22 +278,15 @@ void TextCopy::listIds(Copy& fresh) {
     const bool dense = range / 8 <= std::max<std::uint64_t>(std::uint64_t{1} << 20, pages.value_or(0) * 256);
     std::vector<std::uint64_t> marks(dense ? range / 64 + 1 : 0);
     std::vector<RecordId> sparse;
-    Statement all(db, "SELECT id FROM Taglines"); // the planner reads the smaller key index
-    auto use = all.use();
-    int rc;
-    while ((rc = sqlite3_step(use.s)) == SQLITE_ROW) {
-        const RecordId id = sqlite3_column_int64(use.s, 0);
-        if (!dense) {
-            sparse.push_back(id);
-            continue;
-        }
-        const std::uint64_t at = static_cast<std::uint64_t>(id) - static_cast<std::uint64_t>(*low);
-        if (at >= range) // another program's write inside our snapshot cannot be; a damaged index can
+    *m_idSink = IdSink{static_cast<std::uint64_t>(*low), range, dense ? &marks : nullptr, &sparse};
+    {
+        Statement all(db, "SELECT quillory_list_ids(id) FROM Taglines"); // the planner reads the key index
+        auto use = all.use();
+        const int rc = sqlite3_step(use.s);
+        *m_idSink = IdSink{};
+        if (rc != SQLITE_ROW)
             m_connection.fail(ErrorNo::EngineFailure);
-        marks[at / 64] |= std::uint64_t{1} << (at % 64);
     }
-    if (rc != SQLITE_DONE)
-        m_connection.fail(ErrorNo::EngineFailure);
     std::sort(sparse.begin(), sparse.end());
     size_t count = sparse.size();
     for (const std::uint64_t word : marks)
