@@ -172,6 +172,17 @@ TEST_F(StoreTest, SearchQueriesNarrowTheSetAndMalformedOnesChangeNothing) {
     EXPECT_EQ(s->RecordCount(), 6) << "nothing was changed by the SQL-looking text";
 }
 
+// An index that another program adds on the texts would be the quickest way through them, in the
+// texts' order; searches still find every match in id order.
+TEST_F(StoreTest, AnIndexAnotherProgramAddsLeavesSearchesAsTheyWere) {
+    make({"zebra cat", "apple", "mango cat", "banana"});
+    sql(file(), "CREATE INDEX ByText ON Taglines(Tagline)");
+    auto s = SqliteTaglineStore::open(file());
+    s->setRecordSource("SELECT * FROM Query  WHERE Tagline Like '*cat*'");
+    s->Refresh();
+    EXPECT_EQ(texts(*s), QStringList({"zebra cat", "mango cat"}));
+}
+
 TEST_F(StoreTest, FindFirstMovesToTheFirstMatchInSetOrder) {
     auto s = make({"one", "two cats", "three cats"});
     s->FindFirst("Tagline Like '*CAT*'");

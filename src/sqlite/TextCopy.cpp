@@ -1,6 +1,7 @@
 #include "TextCopy.h"
 
 #include "Connection.h"
+#include "RowFeed.h"
 #include "TextMatcher.h"
 #include "store/Pattern.h"
 #include "store/PatternSet.h"
@@ -14,11 +15,30 @@
 
 namespace {
 
+// An aggregate query has no order to keep, so the planner would scan any covering index that another
+// program added; the table itself is scanned in id order.
+const char* const EveryText = "SELECT quillory_feed(id, Tagline) FROM Taglines NOT INDEXED";
+
+// Takes each row of EveryText into texts, until stop; rows out of id order stop the reading rather
+// than misplace a text.
+RowFeed::Take appendingTo(CopiedTexts& texts, const std::atomic<bool>* stop = nullptr) {
+    return [&texts, stop, last = std::optional<RecordId>()](sqlite3_value** values) mutable {
+        const RecordId id = sqlite3_value_int64(values[0]);
+        if ((stop && *stop) || (last && id <= *last))
+            return false;
+        last = id;
+        const auto* text = reinterpret_cast<const char*>(sqlite3_value_text(values[1]));
+        texts.append(id, text ? std::string_view(text, static_cast<size_t>(sqlite3_value_bytes(values[1])))
+                              : std::string_view());
+        return true;
+    };
+}
+
 // The loader's own read-only connection, whose snapshot is taken before its thread starts.
 struct Reader {
     sqlite3* db = nullptr;
     sqlite3_stmt* rows = nullptr;
-    int rc = SQLITE_ERROR;
+    RowFeed* feed = nullptr;
 
     void close() noexcept {
         sqlite3_finalize(rows);
@@ -34,11 +54,9 @@ struct Reader {
         waitForLock(db, Connection::lockWait());
         // The texts pass through once: a page cache would only hold pages that are never read again.
         sqlite3_exec(db, "PRAGMA cache_size = 16", nullptr, nullptr, nullptr);
-        if (sqlite3_prepare_v2(db, "SELECT id, Tagline FROM Taglines ORDER BY id", -1, &rows, nullptr) != SQLITE_OK ||
-            sqlite3_exec(db, "BEGIN", nullptr, nullptr, nullptr) != SQLITE_OK)
-            return false;
-        rc = sqlite3_step(rows); // the snapshot is taken here
-        return rc == SQLITE_ROW || rc == SQLITE_DONE;
+        // The snapshot is taken by the first read and held until COMMIT.
+        return (feed = RowFeed::install(db)) && sqlite3_prepare_v2(db, EveryText, -1, &rows, nullptr) == SQLITE_OK &&
+               sqlite3_exec(db, "BEGIN; SELECT id FROM Taglines LIMIT 1", nullptr, nullptr, nullptr) == SQLITE_OK;
     }
 };
 
@@ -111,12 +129,16 @@ void TextCopy::startLoading(const char* vfs) {
     try {
         loader->result = std::async(std::launch::async, [version, stop, reader]() mutable {
             Copy copy{CopiedTexts(true), version, false};
-            reserveAll(reader.db, copy.texts);
-            for (; reader.rc == SQLITE_ROW && !*stop; reader.rc = sqlite3_step(reader.rows))
-                copy.texts.append(sqlite3_column_int64(reader.rows, 0), columnText(reader.rows, 1));
-            const int rc = reader.rc;
+            int rc = SQLITE_ERROR;
+            try {
+                reserveAll(reader.db, copy.texts);
+                rc = reader.feed->run(reader.rows, appendingTo(copy.texts, stop));
+            } catch (...) {
+                reader.close();
+                throw;
+            }
             reader.close();
-            if (rc != SQLITE_DONE)
+            if (rc != SQLITE_ROW)
                 throw StoreError(ErrorNo::EngineFailure);
             copy.loaded = true;
             return copy;
@@ -216,48 +238,16 @@ private:
     std::optional<long long> m_size;
 };
 
-// Where the listing's aggregate puts each id: marked in a bitmap of the id range, which a store's ids
-// fill densely, or kept to be sorted when they are too sparse for one.
-struct TextCopy::IdSink {
-    std::uint64_t low = 0;
-    std::uint64_t range = 0;
-    std::vector<std::uint64_t>* marks = nullptr;
-    std::vector<RecordId>* sparse = nullptr;
+RowFeed& TextCopy::feed() {
+    if (!m_feed && !(m_feed = RowFeed::install(m_connection.handle())))
+        m_connection.fail(ErrorNo::EngineFailure);
+    return *m_feed;
+}
 
-    static void take(sqlite3_context* context, int, sqlite3_value** values) noexcept {
-        IdSink& sink = *static_cast<IdSink*>(sqlite3_user_data(context));
-        const RecordId id = sqlite3_value_int64(values[0]);
-        if (sink.marks) {
-            const std::uint64_t at = static_cast<std::uint64_t>(id) - sink.low;
-            if (at >= sink.range) { // another program's write inside our snapshot cannot be; a damaged index can
-                sqlite3_result_error(context, "a record id outside the store's range", -1);
-                return;
-            }
-            (*sink.marks)[at / 64] |= std::uint64_t{1} << (at % 64);
-            return;
-        }
-        try {
-            sink.sparse->push_back(id);
-        } catch (const std::bad_alloc&) {
-            sqlite3_result_error_nomem(context);
-        }
-    }
-    static void end(sqlite3_context*) noexcept {}
-};
-
-// The ids come from the key index, a tenth of the table's pages. They reach us through an aggregate
-// run inside the engine's own loop: handing each row back through sqlite3_step cost a third more.
+// The ids come from the key index, a tenth of the table's pages, and are put in order by marking
+// each in a bitmap of the id range, which a store's ids fill densely; sparse ones are sorted instead.
 void TextCopy::listIds(Copy& fresh) {
     sqlite3* const db = m_connection.handle();
-    if (!m_idSink) {
-        // Lives as long as the connection; a new function name leaves prepared statements as they are.
-        auto* sink = new IdSink;
-        if (sqlite3_create_function_v2(db, "quillory_list_ids", 1, SQLITE_UTF8 | SQLITE_DIRECTONLY, sink, nullptr,
-                                       &IdSink::take, &IdSink::end,
-                                       [](void* owned) { delete static_cast<IdSink*>(owned); }) != SQLITE_OK)
-            m_connection.fail(ErrorNo::EngineFailure); // the engine has deleted the sink
-        m_idSink = sink;
-    }
     const auto bound = [&](const char* sql) -> std::optional<RecordId> {
         Statement statement(db, sql);
         auto use = statement.use();
@@ -278,12 +268,22 @@ void TextCopy::listIds(Copy& fresh) {
     const bool dense = range / 8 <= std::max<std::uint64_t>(std::uint64_t{1} << 20, pages.value_or(0) * 256);
     std::vector<std::uint64_t> marks(dense ? range / 64 + 1 : 0);
     std::vector<RecordId> sparse;
-    *m_idSink = IdSink{static_cast<std::uint64_t>(*low), range, dense ? &marks : nullptr, &sparse};
     {
-        Statement all(db, "SELECT quillory_list_ids(id) FROM Taglines"); // the planner reads the key index
+        RowFeed& rows = feed();                                      // before the statement that names it
+        Statement all(db, "SELECT quillory_feed(id) FROM Taglines"); // the planner reads the key index
         auto use = all.use();
-        const int rc = sqlite3_step(use.s);
-        *m_idSink = IdSink{};
+        const int rc = rows.run(use.s, [&](sqlite3_value** values) {
+            const RecordId id = sqlite3_value_int64(values[0]);
+            if (!dense) {
+                sparse.push_back(id);
+                return true;
+            }
+            const std::uint64_t at = static_cast<std::uint64_t>(id) - static_cast<std::uint64_t>(*low);
+            if (at >= range) // another program's write inside our snapshot cannot be; a damaged index can
+                return false;
+            marks[at / 64] |= std::uint64_t{1} << (at % 64);
+            return true;
+        });
         if (rc != SQLITE_ROW)
             m_connection.fail(ErrorNo::EngineFailure);
     }
@@ -310,12 +310,10 @@ void TextCopy::load(bool withText) {
         listIds(fresh);
     } else {
         reserveAll(db, fresh.texts);
-        Statement all(db, "SELECT id, Tagline FROM Taglines ORDER BY id");
+        RowFeed& rows = feed();
+        Statement all(db, EveryText);
         auto use = all.use();
-        int rc;
-        while ((rc = sqlite3_step(use.s)) == SQLITE_ROW)
-            fresh.texts.append(sqlite3_column_int64(use.s, 0), columnText(use.s, 1));
-        if (rc != SQLITE_DONE)
+        if (rows.run(use.s, appendingTo(fresh.texts)) != SQLITE_ROW)
             m_connection.fail(ErrorNo::EngineFailure);
     }
     fresh.loaded = true;

@@ -14,6 +14,7 @@
 #include <vector>
 
 class Connection;
+class RowFeed;
 class Pattern;
 class PatternSet;
 
@@ -64,18 +65,18 @@ private:
         bool loaded = false;
     };
     struct Loader;
-    struct IdSink;
 
     // Takes the loader's copy when it is ready (or, with wait, once it is), if no other connection has
     // committed since its snapshot, with our own writes since then applied to it.
     void joinLoader(bool wait);
     void load(bool withText);
     void listIds(Copy& fresh);
+    RowFeed& feed();
 
     Connection& m_connection;
     Copy m_copy;
     std::unique_ptr<Loader> m_loader;
-    IdSink* m_idSink = nullptr; // the connection's: it deletes it when it closes
+    RowFeed* m_feed = nullptr; // the connection's: it deletes it when it closes
     // Our own writes since the loader's snapshot: a text, or none for a deletion.
     std::vector<std::pair<RecordId, std::optional<std::string>>> m_sinceSnapshot;
 };
