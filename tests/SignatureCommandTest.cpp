@@ -138,6 +138,22 @@ TEST_F(SignatureCommandTest, RandomPicksSpreadOverTheStoreAndHolesAndWaitForLock
     EXPECT_EQ(seen.size(), 10u) << "every tagline of a small store appears";
     EXPECT_FALSE(seen.contains(QByteArray())) << "no pick lands in a hole";
 
+    // Ids that another program put at both ends of the range: all holes between them.
+    QFile::remove(path("tags.mdb"));
+    makeStore({});
+    sqlite3* edges = nullptr;
+    ASSERT_EQ(sqlite3_open(path("tags.mdb").toUtf8().constData(), &edges), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(edges,
+                           "INSERT INTO Taglines(id, Tagline, Key) VALUES(-9223372036854775808, 'lowest', 1),"
+                           "(5, 'middle', 2), (9223372036854775807, 'highest', 3)",
+                           nullptr, nullptr, nullptr),
+              SQLITE_OK);
+    sqlite3_close(edges);
+    seen.clear();
+    for (int i = 0; i < 60; ++i)
+        seen.insert(run(Action::Tagline).out);
+    EXPECT_EQ(seen, std::set<QByteArray>({"lowest\n", "middle\n", "highest\n"}));
+
     sqlite3* other = nullptr;
     ASSERT_EQ(sqlite3_open(path("tags.mdb").toUtf8().constData(), &other), SQLITE_OK);
     ASSERT_EQ(sqlite3_exec(other, "BEGIN EXCLUSIVE", nullptr, nullptr, nullptr), SQLITE_OK);

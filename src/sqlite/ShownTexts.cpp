@@ -42,7 +42,8 @@ void ShownTexts::readBlock(const RecordList& set, size_t position) {
     if (ids.empty())
         return;
     ReadTransaction read(m_connection.handle());
-    if (static_cast<size_t>(ids.back() - ids.front()) < 4 * ids.size()) {
+    // Ascending, so the unsigned difference is the distance even between ids of opposite signs.
+    if (static_cast<std::uint64_t>(ids.back()) - static_cast<std::uint64_t>(ids.front()) < 4 * ids.size()) {
         auto use = m_walk.use();
         sqlite3_bind_int64(use.s, 1, ids.front());
         int rc = sqlite3_step(use.s);

@@ -3,6 +3,7 @@
 #include "Connection.h"
 
 #include <QFileInfo>
+#include <limits>
 #include <memory>
 #include <sqlite3.h>
 
@@ -56,10 +57,13 @@ std::optional<QString> TaglinePick::random(const QString& path, const Uniform& u
     // An id drawn from the range and looked up: deleted ids leave holes, a miss draws again, and so
     // every stored tagline is equally likely. A store that is mostly holes is counted instead.
     const Statement byId(db, "SELECT Tagline FROM Taglines WHERE id = ?");
-    const auto span = static_cast<std::uint64_t>(high - low) + 1;
+    // Unsigned: ids of opposite signs may lie further apart than a signed number reaches, and a span of
+    // 0 is every id there can be.
+    const std::uint64_t span = static_cast<std::uint64_t>(high) - static_cast<std::uint64_t>(low) + 1;
     for (int tries = 0; tries < 256; ++tries) {
         const auto use = byId.use();
-        sqlite3_bind_int64(use.s, 1, low + static_cast<sqlite3_int64>(uniform(span)));
+        const std::uint64_t offset = uniform(span != 0 ? span : std::numeric_limits<std::uint64_t>::max());
+        sqlite3_bind_int64(use.s, 1, static_cast<sqlite3_int64>(static_cast<std::uint64_t>(low) + offset));
         if (std::optional<QString> text = firstText(*connection, use.s))
             return text;
     }
