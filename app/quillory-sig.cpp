@@ -6,7 +6,6 @@
 #include <QCommandLineParser>
 #include <QCoreApplication>
 #include <QDir>
-#include <QRandomGenerator>
 #include <cstdio>
 
 namespace {
@@ -45,9 +44,7 @@ int main(int argc, char* argv[]) {
     const QString programFolder = parser.isSet(folder) ? QDir(parser.value(folder)).absolutePath()
                                                        : DataFolder::locateForThisProgram(false).folder;
     const QString store = QDir(programFolder).filePath(QStringLiteral("tags.mdb"));
-    const TaglinePick::Uniform uniform = [](std::uint64_t bound) -> std::uint64_t {
-        return QRandomGenerator::global()->bounded(quint64(0), quint64(bound));
-    };
+    const TaglinePick::Uniform uniform = &TaglinePick::systemUniform;
     SystemClock clock;
     SignatureCommand command(programFolder, clock,
                              {[&] { return TaglinePick::random(store, uniform, LockWaitMs); },

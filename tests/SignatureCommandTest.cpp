@@ -150,8 +150,11 @@ TEST_F(SignatureCommandTest, RandomPicksSpreadOverTheStoreAndHolesAndWaitForLock
               SQLITE_OK);
     sqlite3_close(edges);
     seen.clear();
+    const QString file = path("tags.mdb");
     for (int i = 0; i < 60; ++i)
-        seen.insert(run(Action::Tagline).out);
+        seen.insert(run(Action::Tagline, {[file] { return TaglinePick::random(file, TaglinePick::systemUniform, 50); },
+                                          [file] { return TaglinePick::first(file, 50); }})
+                        .out);
     EXPECT_EQ(seen, std::set<QByteArray>({"lowest\n", "middle\n", "highest\n"}));
 
     sqlite3* other = nullptr;

@@ -3,8 +3,10 @@
 #include "Connection.h"
 
 #include <QFileInfo>
+#include <QRandomGenerator>
 #include <limits>
 #include <memory>
+#include <random>
 #include <sqlite3.h>
 
 namespace {
@@ -75,6 +77,13 @@ std::optional<QString> TaglinePick::random(const QString& path, const Uniform& u
     const auto use = nth.use();
     sqlite3_bind_int64(use.s, 1, static_cast<sqlite3_int64>(uniform(static_cast<std::uint64_t>(rows))));
     return firstText(*connection, use.s);
+}
+
+std::uint64_t TaglinePick::systemUniform(std::uint64_t bound) {
+    // Not QRandomGenerator::bounded(): its mask is shifted by 64 for bounds above 2^63, so that it
+    // answers 0 every time (or, for 0, never returns).
+    static std::mt19937_64 engine(QRandomGenerator::system()->generate64());
+    return std::uniform_int_distribution<std::uint64_t>(0, bound - 1)(engine);
 }
 
 std::optional<QString> TaglinePick::first(const QString& path, int lockWaitMs) {
