@@ -1,6 +1,8 @@
 #include "base/StoreError.h"
 #include "sqlite/SqliteTaglineStore.h"
 
+#include <QCoreApplication>
+#include <QDeadlineTimer>
 #include <QFile>
 #include <QTemporaryDir>
 #include <functional>
@@ -245,6 +247,31 @@ TEST_F(StoreBulkTest, TheTextsReadInTheBackgroundTakeInEveryChangeMadeMeanwhile)
                                              "line 21001 zebu edited", "line 28000 zebu", "line 35000 zebu",
                                              "line 42000 zebu", "line 49000 zebu", "line 56000 zebu", "line 63000 zebu",
                                              "line 70000 zebu", "zebu added", "zebu in a group"}));
+}
+
+// The texts read in the background are taken in as soon as the event loop turns after the reading,
+// not at the first search: until then the ids read at opening are held twice. A store closed while
+// its texts are read leaves nothing queued behind that would touch it.
+TEST_F(StoreBulkTest, TheTextsReadInTheBackgroundAreTakenInBeforeAnySearch) {
+    int argc = 0;
+    QCoreApplication app(argc, nullptr);
+    QStringList all;
+    for (int i = 0; i < 70001; ++i)
+        all << QStringLiteral("line %1").arg(i);
+    SqliteTaglineStore::create(file(), all);
+    opened()->loadTextsInBackground();
+    QCoreApplication::processEvents();
+
+    auto s = opened();
+    s->loadTextsInBackground();
+    add(*s, "zebu added while the texts are read");
+    const size_t idsOnly = s->memoryUse(); // nothing is taken in before the event loop turns
+    const size_t textBytes = 70001 * std::string("line 0").size();
+    for (QDeadlineTimer deadline(30000); s->memoryUse() < idsOnly + textBytes && !deadline.hasExpired();)
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 20);
+    EXPECT_GE(s->memoryUse(), idsOnly + textBytes);
+    search(*s, "*zebu*");
+    EXPECT_EQ(texts(*s), QStringList{"zebu added while the texts are read"});
 }
 
 // Searches evaluated ahead in one pass (as Filter All Taglines asks) give the sets that searching

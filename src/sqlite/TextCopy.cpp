@@ -7,6 +7,7 @@
 #include "store/PatternSet.h"
 
 #include <QFile>
+#include <QObject>
 #include <algorithm>
 #include <atomic>
 #include <future>
@@ -126,8 +127,24 @@ void TextCopy::startLoading(const char* vfs) {
     }
     auto loader = std::make_unique<Loader>();
     std::atomic<bool>* stop = &loader->stop;
+    // The copy is taken in as soon as it is read, not at the next search: until then the ids read at
+    // opening are held twice, some MiB at a million taglines, for as long as the window stays open
+    // unsearched. The word comes just before the copy is handed over, so the join waits for that
+    // moment, and only for the loader that sent it. The joiner outlives every loader (their futures
+    // wait for their threads), and a call still queued when it is deleted is dropped.
+    if (!m_joiner)
+        m_joiner = std::make_unique<QObject>(); // here, not at opening, which may run on a passing thread
+    auto done = [this, joiner = m_joiner.get(), generation = ++m_generation] {
+        QMetaObject::invokeMethod(
+            joiner,
+            [this, generation] {
+                if (m_loader && m_generation == generation)
+                    joinLoader(true);
+            },
+            Qt::QueuedConnection);
+    };
     try {
-        loader->result = std::async(std::launch::async, [version, stop, reader]() mutable {
+        loader->result = std::async(std::launch::async, [version, stop, reader, done]() mutable {
             Copy copy{CopiedTexts(true), version, false};
             int rc = SQLITE_ERROR;
             try {
@@ -138,6 +155,7 @@ void TextCopy::startLoading(const char* vfs) {
                 throw;
             }
             reader.close();
+            done();
             if (rc != SQLITE_ROW)
                 throw StoreError(ErrorNo::EngineFailure);
             copy.loaded = true;

@@ -14,6 +14,7 @@
 #include <vector>
 
 class Connection;
+class QObject;
 class RowFeed;
 class Pattern;
 class PatternSet;
@@ -77,6 +78,9 @@ private:
     Copy m_copy;
     std::unique_ptr<Loader> m_loader;
     RowFeed* m_feed = nullptr; // the connection's: it deletes it when it closes
+    // Receives the loader's word that it is done, on the thread that owns the copy.
+    std::unique_ptr<QObject> m_joiner;
+    unsigned m_generation = 0; // of the latest loader started
     // Our own writes since the loader's snapshot: a text, or none for a deletion.
     std::vector<std::pair<RecordId, std::optional<std::string>>> m_sinceSnapshot;
 };
