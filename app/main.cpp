@@ -1,3 +1,4 @@
+#include "base/StandardOutput.h"
 #include "sqlite/SqliteTaglineStore.h"
 #include "ui/DesktopProgram.h"
 
@@ -34,6 +35,7 @@ bool answeredOnTheCommandLine(int argc, char* argv[]) {
 } // namespace
 
 int main(int argc, char* argv[]) {
+    failAtExitWhenOutputIsLost("quillory");
     QCoreApplication::setApplicationName(QStringLiteral("Quillory"));
     QCoreApplication::setApplicationVersion(QStringLiteral(QUILLORY_VERSION));
     if (answeredOnTheCommandLine(argc, argv))

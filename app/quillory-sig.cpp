@@ -1,5 +1,6 @@
 #include "base/Clock.h"
 #include "base/DataFolder.h"
+#include "base/StandardOutput.h"
 #include "cli/SignatureCommand.h"
 #include "sqlite/TaglinePick.h"
 
@@ -17,6 +18,7 @@ constexpr int LockWaitMs = 1000;
 } // namespace
 
 int main(int argc, char* argv[]) {
+    failAtExitWhenOutputIsLost("quillory-sig");
     QCoreApplication app(argc, argv);
     // The same name as the window's, so that both find the same data folder.
     QCoreApplication::setApplicationName(QStringLiteral("Quillory"));
