@@ -1,5 +1,6 @@
 #include "cli/SignatureCommand.h"
 #include "Fixture.h"
+#include "InChild.h"
 #include "base/StoreError.h"
 #include "sqlite/SqliteTaglineStore.h"
 #include "sqlite/TaglinePick.h"
@@ -166,6 +167,41 @@ TEST_F(SignatureCommandTest, RandomPicksSpreadOverTheStoreAndHolesAndWaitForLock
     sqlite3_close(other);
     EXPECT_EQ(locked.out, "last\n");
     EXPECT_TRUE(locked.messages.contains("another program")) << locked.messages.toStdString();
+}
+
+// A program killed in the middle of a write group leaves its journal behind, and the store as it was
+// must be put back before anyone reads. The pick does that, as the window's opening would, instead
+// of failing every time until the window is started again.
+TEST_F(SignatureCommandTest, AWriteLeftHalfDoneByAKilledProgramIsUndoneBeforeThePick) {
+    QStringList taglines;
+    for (int i = 0; i < 400; ++i)
+        taglines << QStringLiteral("tagline number %1 as it was written").arg(i);
+    makeStore(taglines);
+    const QByteArray file = path("tags.mdb").toUtf8();
+    const int killed = inChild([&] {
+        sqlite3* writer = nullptr;
+        sqlite3_open(file.constData(), &writer);
+        // A cache of two pages spills the changes into the file itself before any commit.
+        sqlite3_exec(writer, "PRAGMA cache_size = 2; BEGIN; UPDATE Taglines SET Tagline = 'half done'", nullptr,
+                     nullptr, nullptr);
+        return 0; // gone without a COMMIT or a close, as if killed
+    });
+    ASSERT_EQ(killed, 0);
+    ASSERT_GT(QFile(path("tags.mdb-journal")).size(), 0) << "a journal left behind";
+
+    settings("Ann", Text::RandomMode, false);
+    const SignatureCommand::Result result = run(Action::Tagline);
+    EXPECT_EQ(result.status, 0) << result.messages.toStdString();
+    EXPECT_TRUE(result.out.startsWith("tagline number ")) << result.out.toStdString();
+    sqlite3* reader = nullptr;
+    ASSERT_EQ(sqlite3_open(file.constData(), &reader), SQLITE_OK);
+    sqlite3_stmt* count = nullptr;
+    sqlite3_prepare_v2(reader, "SELECT count(*), sum(Tagline = 'half done') FROM Taglines", -1, &count, nullptr);
+    ASSERT_EQ(sqlite3_step(count), SQLITE_ROW);
+    EXPECT_EQ(sqlite3_column_int(count, 0), 400);
+    EXPECT_EQ(sqlite3_column_int(count, 1), 0);
+    sqlite3_finalize(count);
+    sqlite3_close(reader);
 }
 
 } // namespace

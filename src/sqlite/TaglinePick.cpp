@@ -11,11 +11,14 @@
 
 namespace {
 
-// Never SQLITE_OPEN_CREATE: a missing store stays missing, and the file is never written.
+// Never SQLITE_OPEN_CREATE: a missing store stays missing. Opened for writing where the file allows it,
+// though nothing is ever written: a write group that a killed program left half done (a hot journal)
+// must be undone before anyone can read, and a read-only connection cannot undo it, so every pick
+// would fail until the window was started again.
 std::unique_ptr<Connection> openForReading(const QString& path, int lockWaitMs) {
     if (!QFileInfo(path).isFile())
         throw StoreError(ErrorNo::FileNotFound, QFileInfo(path).absoluteFilePath() + QStringLiteral(": no such file"));
-    auto connection = std::make_unique<Connection>(path, SQLITE_OPEN_READONLY | SQLITE_OPEN_NOMUTEX);
+    auto connection = std::make_unique<Connection>(path, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX);
     connection->waitForLock(lockWaitMs);
     return connection;
 }

@@ -5,8 +5,8 @@
 #include <functional>
 #include <optional>
 
-// One tagline read from a store file without opening it as the window does: read-only, a few rows
-// through the primary key, never the whole table. For quillory-sig, which runs once per mail.
+// One tagline read from a store file without opening it as the window does: nothing written, a few
+// rows through the primary key, never the whole table. For quillory-sig, which runs once per mail.
 namespace TaglinePick {
 
 // A number drawn uniformly from [0, bound), bound > 0.
