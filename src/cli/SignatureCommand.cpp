@@ -11,6 +11,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 
 namespace {
 
@@ -63,8 +64,13 @@ SignatureCommand::Result SignatureCommand::signature(bool write) {
     const AppFolder folder(m_folder);
     // Settings are read by bare name: a folder that is not there must not leave another one current.
     if (!QDir::setCurrent(m_folder)) {
+        const QFileInfo info(m_folder);
         result.status = 1;
-        result.messages = line(QStringLiteral("Nothing to print: there is no folder %1.").arg(m_folder));
+        result.messages =
+            line((!info.exists()  ? QStringLiteral("Nothing to print: there is no folder %1.")
+                  : !info.isDir() ? QStringLiteral("Nothing to print: %1 is not a folder.")
+                                  : QStringLiteral("Nothing to print: there is no permission to enter the folder %1."))
+                     .arg(m_folder));
         return result;
     }
     MainState state;

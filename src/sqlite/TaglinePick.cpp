@@ -2,12 +2,16 @@
 
 #include "Connection.h"
 
+#include <QFile>
 #include <QFileInfo>
 #include <QRandomGenerator>
+#include <cerrno>
+#include <cstring>
 #include <limits>
 #include <memory>
 #include <random>
 #include <sqlite3.h>
+#include <sys/stat.h>
 
 namespace {
 
@@ -16,8 +20,16 @@ namespace {
 // must be undone before anyone can read, and a read-only connection cannot undo it, so every pick
 // would fail until the window was started again.
 std::unique_ptr<Connection> openForReading(const QString& path, int lockWaitMs) {
-    if (!QFileInfo(path).isFile())
-        throw StoreError(ErrorNo::FileNotFound, QFileInfo(path).absoluteFilePath() + QStringLiteral(": no such file"));
+    const QByteArray name = QFile::encodeName(path);
+    struct stat status {};
+    const int error = ::stat(name.constData(), &status) != 0 ? errno : S_ISDIR(status.st_mode) ? EISDIR : 0;
+    // A folder that may not be searched hides its files: that is no missing file.
+    if (error != 0 || !S_ISREG(status.st_mode))
+        throw StoreError(error == ENOENT ? ErrorNo::FileNotFound : ErrorNo::CannotOpen,
+                         QFileInfo(path).absoluteFilePath() + QStringLiteral(": ") +
+                             (error == ENOENT ? QStringLiteral("no such file")
+                              : error != 0    ? QString::fromLocal8Bit(std::strerror(error))
+                                              : QStringLiteral("not a regular file")));
     auto connection = std::make_unique<Connection>(path, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX);
     connection->waitForLock(lockWaitMs);
     return connection;
