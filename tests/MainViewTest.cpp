@@ -1,5 +1,7 @@
 #include "MainViewFixture.h"
 
+#include <sqlite3.h>
+
 class MainViewTest : public MainViewFixture {
     Q_OBJECT
 private slots:
@@ -118,6 +120,35 @@ private slots:
         });
         item("mnuHelp2")->trigger();
         QVERIFY2(told.contains("not a regular file"), qPrintable(told));
+    }
+
+    // An edit typed into the box that a move could not write, another program holding the lock, stays
+    // in the box and is written by the next move once the lock is gone.
+    void anEditAMoveCouldNotWriteForALockIsWrittenByTheNextMove() {
+        opened->setBusyTimeout(50);
+        auto* box = view()->findChild<QLineEdit*>("txtTagline");
+        QTest::keyClicks(box, " edited");
+        sqlite3* theirs = nullptr;
+        QCOMPARE(sqlite3_open(path("tags.mdb").toUtf8().constData(), &theirs), SQLITE_OK);
+        QCOMPARE(sqlite3_exec(theirs, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr), SQLITE_OK);
+        QString told;
+        whenModal<QMessageBox>([&told](QMessageBox* message) {
+            told = message->text();
+            message->accept();
+        });
+        view()->findChild<QToolButton*>("navNext")->click();
+        settle();
+        sqlite3_exec(theirs, "COMMIT", nullptr, nullptr, nullptr);
+        sqlite3_close(theirs);
+        QVERIFY2(told.contains("locked"), qPrintable(told));
+        QCOMPARE(box->text(), QStringLiteral("first edited"));
+
+        view()->findChild<QToolButton*>("navNext")->click();
+        settle();
+        QCOMPARE(box->text(), QStringLiteral("second"));
+        auto other = SqliteTaglineStore::open(path("tags.mdb"));
+        other->Refresh();
+        QCOMPARE(other->textAt(0), QStringLiteral("first edited"));
     }
 
     void typingANewTaglineIntoAddRaisesTheCount() {

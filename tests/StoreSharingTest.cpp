@@ -288,12 +288,13 @@ TEST_F(StoreTest, WriteFailuresHaveTheirOwnNumbersAndSayWhatFailed) {
             EXPECT_TRUE(error.text().contains(c.says)) << error.text().toStdString();
         }
         FaultyVfs::set(FaultyVfs::Fault::None);
-        s->MoveLast(); // the refused edit is dropped
+        s->MoveLast(); // the edit that the disk failed is still the user's: the move writes it
         s->AddNew();
         s->setFieldText("c");
         s->SaveRecord();
         s->Refresh();
-        EXPECT_EQ(texts(*s), QStringList({"a", "b", "c"})) << "the store works again, and holds no half-made change";
+        EXPECT_EQ(texts(*s), QStringList({"a, edited", "b", "c"}))
+            << "the store works again, and holds no half-made change";
 
         FaultyVfs::set(c.fault == FaultyVfs::Fault::NoJournal ? c.fault : FaultyVfs::Fault::ReadOnly);
         auto readOnly = SqliteTaglineStore::open(file(), FaultyVfs::name());
@@ -326,6 +327,19 @@ TEST_F(StoreTest, AnotherCopyHoldingTheLockFailsAWriteAsLocked) {
     s->SaveRecord();
     s->Refresh();
     EXPECT_EQ(texts(*s), QStringList({"a", "theirs", "mine"}));
+
+    // An edit that a move could not write for the lock is written by the next move, not dropped.
+    ASSERT_EQ(sqlite3_open(file().toUtf8().constData(), &theirs), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(theirs, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr), SQLITE_OK);
+    s->MoveFirst();
+    s->setFieldText("a, edited while they wrote");
+    EXPECT_EQ(errorOf([&] { s->MoveNext(); }), ErrorNo::Locked);
+    EXPECT_EQ(s->AbsolutePosition(), 0) << "the move did not happen";
+    ASSERT_EQ(sqlite3_exec(theirs, "COMMIT", nullptr, nullptr, nullptr), SQLITE_OK);
+    sqlite3_close(theirs);
+    s->MoveNext();
+    s->Refresh();
+    EXPECT_EQ(texts(*s), QStringList({"a, edited while they wrote", "theirs", "mine"}));
 }
 
 TEST_F(StoreTest, EditsLeaveNoFoldedCopiesBehind) {

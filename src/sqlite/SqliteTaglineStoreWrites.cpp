@@ -169,14 +169,18 @@ void SqliteTaglineStore::writeEdit() {
         m_setExact = m_setExact && m_setWhole;
         const long long row = m_pos;
         notify([row](StoreObserver& o) { o.rowChanged(row); });
-    } catch (const StoreError&) {
-        m_editRefused = true;
+    } catch (const StoreError& error) {
+        // A lock or the disk failing is no refusal of the user's text: the edit of a stored record is
+        // written again by the next move, as it stays in the box meanwhile. A pending record that could
+        // not be stored is given up at the next move, as for any refusal.
+        if (m_pending || (error.number() != ErrorNo::Locked && error.number() != ErrorNo::WriteFailed))
+            m_editRefused = true;
         throw;
     }
 }
 
 // Before the store moves away from a record, an edit of it is written; a pending record that was
-// never edited, or an edit the store already refused, is dropped.
+// never edited, or an edit the store refused, is dropped.
 void SqliteTaglineStore::commitEdit() {
     if (m_editRefused || (m_pending && !m_fieldEdited)) {
         if (m_pending) {
