@@ -1,4 +1,5 @@
 #include "base/StoreError.h"
+#include "sqlite/Connection.h"
 #include "sqlite/SqliteTaglineStore.h"
 
 #include <QCoreApplication>
@@ -9,6 +10,7 @@
 #include <gtest/gtest.h>
 #include <random>
 #include <sqlite3.h>
+#include <thread>
 
 namespace {
 
@@ -247,6 +249,35 @@ TEST_F(StoreBulkTest, TheTextsReadInTheBackgroundTakeInEveryChangeMadeMeanwhile)
                                              "line 21001 zebu edited", "line 28000 zebu", "line 35000 zebu",
                                              "line 42000 zebu", "line 49000 zebu", "line 56000 zebu", "line 63000 zebu",
                                              "line 70000 zebu", "zebu added", "zebu in a group"}));
+}
+
+// A long run of grouped writes frees the lock at each commit for long enough that another copy, which
+// asks for it every few milliseconds, gets it there: that copy waits about a group's time, not the
+// whole run's. Without the pause it gets in only by chance, once in some hundred commits.
+TEST_F(StoreBulkTest, AnotherCopyGetsTheLockAtTheNextCommitOfALongRun) {
+    auto s = make({"first"});
+    std::atomic<int> commits{0};
+    std::atomic<int> commitsWhenTheyGotIn{-1};
+    Transaction group(*s, std::chrono::milliseconds(1));
+    add(*s, "mine 0"); // the lock is ours before the other copy asks
+    std::thread theirs([&] {
+        sqlite3* db = nullptr;
+        sqlite3_open(file().toUtf8().constData(), &db);
+        waitForLock(db, 60000);
+        if (sqlite3_exec(db, "INSERT INTO Taglines(Tagline, Key) VALUES('theirs', 1)", nullptr, nullptr, nullptr) ==
+            SQLITE_OK)
+            commitsWhenTheyGotIn = commits.load();
+        sqlite3_close(db);
+    });
+    for (int row = 1; commitsWhenTheyGotIn < 0 && commits < 400; ++row) {
+        add(*s, QStringLiteral("mine %1").arg(row));
+        if (group.commitIfDue())
+            ++commits;
+    }
+    group.commit();
+    theirs.join();
+    EXPECT_GE(commitsWhenTheyGotIn, 0);
+    EXPECT_LE(commitsWhenTheyGotIn, 20) << "the other copy waited through " << commits << " commits";
 }
 
 // The texts read in the background are taken in as soon as the event loop turns after the reading,

@@ -1,5 +1,7 @@
 #include "Connection.h"
 
+#include "store/TaglineStore.h"
+
 #include <QFile>
 #include <QFileInfo>
 #include <atomic>
@@ -13,7 +15,7 @@ std::atomic<int> g_lockWaitMs{5000};
 // SQLite's own busy handler sleeps longer and longer, up to 100 ms at a time, so a lock that another
 // copy frees for a few milliseconds between two of its groups is seldom seen free, and a write can wait
 // many times as long as any group holds the lock. Asking again every 2 ms takes the first gap.
-constexpr int LockPollMs = 2;
+constexpr int LockPollMs = static_cast<int>(LockPoll.count());
 
 int pollForLock(void* limit, int tries) {
     if (static_cast<long long>(tries) * LockPollMs >= reinterpret_cast<std::intptr_t>(limit))

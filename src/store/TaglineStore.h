@@ -7,6 +7,7 @@
 #include <functional>
 #include <memory>
 #include <string_view>
+#include <thread>
 
 using RecordId = std::int64_t;
 
@@ -106,6 +107,9 @@ public:
 // the lock and a crash loses at most that much. Call commit() before any message box or dialog and
 // at the end. Scopes may nest; the inner ones join the outer one's group. Writes outside any scope
 // are durable one by one.
+// How often a copy of the program that waits for another's lock on the store asks for it again.
+inline constexpr std::chrono::milliseconds LockPoll{2};
+
 class Transaction : private StoreObserver {
 public:
     static constexpr std::chrono::milliseconds Every{100};
@@ -134,6 +138,10 @@ public:
         if (std::chrono::steady_clock::now() - m_since < m_every)
             return false;
         commit();
+        // The next write would take the lock again within microseconds, long before a waiting copy asks
+        // again; left free a little longer than that copy's interval, the lock goes to it, which then
+        // waits about one group's time instead of the whole run's.
+        std::this_thread::sleep_for(LockPoll + LockPoll / 2);
         return true;
     }
 
