@@ -1,6 +1,6 @@
-// How long another copy of the program waits for the store's lock while this one purges or imports:
-// a second thread, on a connection of its own with the program's busy timeout, makes one small write
-// every 20 ms for as long as the command runs, and each write's wait is kept. The longest is the
+// How long another copy of the program waits for the store's lock while this one purges, replaces or
+// imports: a second thread, on a connection of its own with the program's busy timeout, makes one small
+// write every 20 ms for as long as the command runs, and each write's wait is kept. The longest is the
 // figure: a bulk command commits before every yield and box, so it should stay near 100 ms.
 #include "Corpus.h"
 #include "NullUiPort.h"
@@ -25,9 +25,14 @@ using Clock = std::chrono::steady_clock;
 class AnsweringPort : public NullUiPort {
 public:
     QString file;
+    QStringList answers; // to the input boxes, in turn
     std::optional<QString> openFileDialog(const FileDialogRequest&) override {
         beforeWaiting();
         return file;
+    }
+    QString inputBox(const QString&, const QString&, const QString&) override {
+        beforeWaiting();
+        return answers.isEmpty() ? QString() : answers.takeFirst();
     }
 };
 
@@ -108,6 +113,7 @@ void WhileThisCopy(benchmark::State& state, const char* command, bool otherIsQui
         TextFile::write(dir.filePath("filters.dat"), userFilters());
         AnsweringPort port;
         port.file = importFile;
+        port.answers = {QStringLiteral("memory"), QStringLiteral("recollection")}; // 13,896 rewrites
         SystemClock clock;
         SystemRandom random;
         Program program({port, clock, random, dir.path(), SqliteTaglineStore::files()});
@@ -128,6 +134,10 @@ BENCHMARK_CAPTURE(WhileThisCopy, purges_quillory_adds, "Filter", true)
     ->Iterations(1)
     ->Repetitions(5);
 BENCHMARK_CAPTURE(WhileThisCopy, purges_sqlite_writes, "Filter", false)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1)
+    ->Repetitions(5);
+BENCHMARK_CAPTURE(WhileThisCopy, replaces_quillory_adds, "Replace", true)
     ->Unit(benchmark::kMillisecond)
     ->Iterations(1)
     ->Repetitions(5);
