@@ -127,6 +127,22 @@ TEST_F(Lists, TheCloseBoxWritesNothing) {
     EXPECT_EQ(program->state().window.panel[1], "Name Not Chosen ") << "the choice made stays";
 }
 
+// A missing list file that cannot be made (its place is a link into a folder that is not there) is
+// told with its path and the reason, and Exit tries again.
+TEST_F(Lists, AMissingFileThatCannotBeMadeIsTold) {
+    ASSERT_TRUE(QFile::link(path("gone/Names.dat"), path("Names.dat")));
+    program->Names();
+    ASSERT_EQ(ui.messages.size(), 1u);
+    EXPECT_EQ(ui.messages[0].style, MsgStyle::Exclamation);
+    EXPECT_TRUE(ui.messages[0].text.contains(path("Names.dat"))) << ui.messages[0].text.toStdString();
+    EXPECT_TRUE(ui.isWindowOpen(Window::Names));
+    QDir(dir.path()).mkdir("gone");
+    names().textChanged("kept");
+    names().Add();
+    names().Exit();
+    EXPECT_EQ(readFile("gone/Names.dat"), crlf({"kept"}));
+}
+
 TEST_F(Lists, AFileThatCannotBeWrittenIsReportedAndTheWindowStays) {
     writeFile("Names.dat", crlf({"old"}));
     QFile::setPermissions(path("Names.dat"), QFile::ReadOwner);

@@ -74,8 +74,14 @@ void ListManager::Load() {
     m_removeEnabled = true;
     TextFile::ReadResult file = TextFile::read(filePath());
     if (!file.exists) {
-        TextFile::write(filePath(), {QString()});
-        file = TextFile::read(filePath());
+        QString why;
+        if (TextFile::write(filePath(), {QString()}, &why))
+            file = TextFile::read(filePath());
+        else
+            m_ui.messageBox(QStringLiteral("%1 could not be made at %2: %3\n\nExit tries again to save what this "
+                                           "window holds.")
+                                .arg(m_config.what, filePath(), why),
+                            MsgStyle::Exclamation, m_config.caption);
     }
     m_fileUnread = file.exists && !file.ok;
     if (m_fileUnread)
@@ -140,7 +146,7 @@ void ListManager::Exit() {
     QString why;
     if (!m_fileUnread && !TextFile::write(filePath(), m_entries, &why)) {
         m_ui.messageBox(QStringLiteral("%1 was not saved to %2: %3\n\nThe window stays open so that nothing is lost.")
-                            .arg(m_config.what, m_config.fileName, why),
+                            .arg(m_config.what, filePath(), why),
                         MsgStyle::Exclamation, m_config.caption);
         return;
     }
