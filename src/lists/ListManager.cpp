@@ -145,9 +145,11 @@ void ListManager::Clear() {
 void ListManager::Exit() {
     QString why;
     if (!m_fileUnread && !TextFile::write(filePath(), m_entries, &why)) {
-        m_ui.messageBox(QStringLiteral("%1 was not saved to %2: %3\n\nThe window stays open so that nothing is lost.")
-                            .arg(m_config.what, filePath(), why),
-                        MsgStyle::Exclamation, m_config.caption);
+        m_ui.messageBox(
+            QStringLiteral("%1 was not saved to %2: %3\n\nThe window stays open with the list, and Exit tries again; "
+                           "closing it otherwise, or closing the main window, gives the changes up.")
+                .arg(m_config.what, filePath(), why),
+            MsgStyle::Exclamation, m_config.caption);
         return;
     }
     if (hasPanel() && m_entries.isEmpty())
