@@ -16,8 +16,9 @@ private slots:
     void init() { setUpCase(); }
     void cleanup() { tearDownCase(); }
 
-    // A toolbar button is a push button to a screen reader; only the mode buttons, which show whether
-    // their mode is on, are toggles.
+    // A toolbar button is a push button to a screen reader, and its first action presses it; only the
+    // mode buttons, which show whether their mode is on, are checkable. (Qt tells a checkable tool button
+    // as a check box whose Toggle flips it without running its command.)
     void toolbarButtonsAreHeardAsWhatTheyDo_data() {
         QTest::addColumn<QString>("key");
         QTest::addColumn<int>("role");
@@ -26,8 +27,7 @@ private slots:
         for (const ToolbarEntry& entry : toolbarLayout())
             if (!entry.key.isEmpty())
                 QTest::newRow(qPrintable(entry.key))
-                    << entry.key << int(toggles.contains(entry.key) ? QAccessible::CheckBox : QAccessible::Button)
-                    << toggles.contains(entry.key);
+                    << entry.key << int(QAccessible::Button) << toggles.contains(entry.key);
     }
     void toolbarButtonsAreHeardAsWhatTheyDo() {
         QFETCH(QString, key);
@@ -37,7 +37,11 @@ private slots:
         QWidget* widget = toolbar->widgetForAction(button(key));
         QVERIFY(widget);
         QCOMPARE(int(this->role(widget)), role);
-        QCOMPARE(QAccessible::queryAccessibleInterface(widget)->state().checkable, checkable);
+        QAccessibleInterface* face = QAccessible::queryAccessibleInterface(widget);
+        QCOMPARE(face->state().checkable, checkable);
+        QVERIFY(face->actionInterface());
+        if (widget->isEnabled())
+            QCOMPARE(face->actionInterface()->actionNames().value(0), QAccessibleActionInterface::pressAction());
     }
 
     // Every window of its own is a window to assistive tools, not a pane of another.

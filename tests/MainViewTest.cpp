@@ -238,6 +238,49 @@ private slots:
         QCOMPARE(read("SIGNATURE.SIG"), lf({"", "Your Name     ", "Your E-mail Address", "fifth"}));
     }
 
+    // What an assistive tool does through the accessibility interfaces is a command like a click or
+    // typing: a mode button, which shows its state, is a push button whose first action switches the
+    // mode; text the tool sets in the box is the edit that Update saves; a real click still works.
+    void anAssistiveToolsToggleAndTextAreCommandsAndEdits() {
+        const auto act = [](QWidget* widget) {
+            QAccessibleInterface* face = QAccessible::queryAccessibleInterface(widget);
+            QVERIFY(face && face->actionInterface());
+            const QStringList actions = face->actionInterface()->actionNames();
+            QVERIFY2(!actions.isEmpty(), qPrintable(widget->objectName()));
+            face->actionInterface()->doAction(actions.first());
+        };
+        auto* toolbar = view()->findChild<QToolBar*>("Toolbar1");
+        random.values = {0.99};
+        QFile::remove(path("SIGNATURE.SIG"));
+        QCOMPARE(QAccessible::queryAccessibleInterface(toolbar->widgetForAction(button("Random")))->role(),
+                 QAccessible::Button);
+        act(toolbar->widgetForAction(button("Random")));
+        QTRY_COMPARE(program->state().run.modeText, Text::RandomMode);
+        settle();
+        QVERIFY(button("RandomOn")->isVisible() && button("RandomOn")->isChecked());
+        QCOMPARE(read("SIGNATURE.SIG"), lf({"", "Your Name     ", "Your E-mail Address", "fifth"}));
+        act(toolbar->widgetForAction(button("Disable")));
+        QTRY_COMPARE(program->state().run.modeText, Text::DisableMode);
+        settle();
+        QTest::mouseClick(toolbar->widgetForAction(button("Static")), Qt::LeftButton);
+        settle();
+        QCOMPARE(program->state().run.modeText, Text::StaticMode);
+        QVERIFY(button("StaticOn")->isChecked() && !button("DisableOn")->isVisible());
+
+        auto* box = view()->findChild<QLineEdit*>("txtTagline");
+        QAccessibleInterface* face = QAccessible::queryAccessibleInterface(box);
+        QVERIFY(face && face->editableTextInterface());
+        const QString before = box->text();
+        face->editableTextInterface()->replaceText(0, static_cast<int>(before.size()), "set by a screen reader");
+        QCOMPARE(box->text(), QStringLiteral("set by a screen reader"));
+        button("Update")->trigger();
+        settle();
+        auto other = SqliteTaglineStore::open(path("tags.mdb"));
+        other->setRecordSource("SELECT * FROM Query  WHERE Tagline Like '*screen reader*'");
+        other->Refresh();
+        QCOMPARE(other->RecordCount(), 1);
+    }
+
     // The Save dialog refuses a path whose folder does not exist.
     void saveDialogRefusesAPathInAMissingFolder_data() {
         QTest::addColumn<QString>("typed");

@@ -1,6 +1,6 @@
 #include "ListManagerView.h"
 
-#include "AccessibleWindow.h"
+#include "Accessibility.h"
 #include "Look.h"
 #include "lists/ListManager.h"
 

@@ -1,5 +1,6 @@
 #include "MainView.h"
 
+#include "Accessibility.h"
 #include "Look.h"
 #include "TaglineGrid.h"
 #include "base/Layout.h"
@@ -122,10 +123,12 @@ void MainView::buildToolbar(QWidget* client) {
             m_program.toolbarClicked(key);
             requestRender();
         });
-        if (QWidget* button = m_toolbar->widgetForAction(action)) {
+        if (auto* button = qobject_cast<QToolButton*>(m_toolbar->widgetForAction(action))) {
             button->setObjectName(QStringLiteral("button_") + key);
             button->setFocusPolicy(Qt::TabFocus);
             button->setAccessibleName(entry.tooltip);
+            if (entry.toggle)
+                announceAsPushButton(button);
         }
         m_buttons[key] = action;
     }
@@ -224,7 +227,11 @@ void MainView::buildStoreViews(QWidget* client) {
     m_tagline->setFont(sansFont(9.75, true));
     setTextColour(m_tagline, Colour::Purple);
     m_tagline->setText(Text::InitialTaglineBox);
-    connect(m_tagline, &QLineEdit::textEdited, this, [this](const QString& text) { m_program.taglineEdited(text); });
+    // Every change but the render's own, so that text an assistive tool sets is an edit like typing.
+    connect(m_tagline, &QLineEdit::textChanged, this, [this](const QString& text) {
+        if (!m_rendering)
+            m_program.taglineEdited(text);
+    });
     m_tagline->installEventFilter(this);
 
     boxedLabel(client, QStringLiteral("Label1"), QStringLiteral("Quillory"), twipsRect(0, 4320, 1995, 345));

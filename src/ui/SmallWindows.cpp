@@ -1,6 +1,6 @@
 #include "SmallWindows.h"
 
-#include "AccessibleWindow.h"
+#include "Accessibility.h"
 #include "Look.h"
 #include "base/TextFile.h"
 
