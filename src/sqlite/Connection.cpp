@@ -130,11 +130,11 @@ Statement::Statement(sqlite3* db, const char* sql) {
         throw StoreError(ErrorNo::Locked,
                          QString::fromUtf8(sqlite3_db_filename(db, "main")) +
                              QStringLiteral(": another program, perhaps another copy of Quillory, is using it"));
-    const QString path = QString::fromUtf8(sqlite3_db_filename(db, "main"));
     if (sqlite3_extended_errcode(db) == SQLITE_READONLY_ROLLBACK)
         throw StoreError(ErrorNo::CannotOpen,
-                         path + QStringLiteral(": a write left half done by a program that stopped must be undone "
-                                               "first, which needs permission to write the file and its folder"));
+                         QString::fromUtf8(sqlite3_db_filename(db, "main")) +
+                             QStringLiteral(": a write left half done by a program that stopped must be undone "
+                                            "first, which needs permission to write the file and its folder"));
     throw StoreError(ErrorNo::NotAStore, QString::fromUtf8(sqlite3_errmsg(db)));
 }
 
