@@ -17,6 +17,8 @@ bool answeredOnTheCommandLine(int argc, char* argv[]) {
     parser.setApplicationDescription(
         QStringLiteral("Keeps taglines and writes the signature file that a mail program appends to mail.\n"
                        "Qt's own options, such as -platform, -style and -stylesheet, are accepted too."));
+    // Qt's options are single-dash words: read as bundles of letters, -stylesheet would hold -h.
+    parser.setSingleDashWordOptionMode(QCommandLineParser::ParseAsLongOptions);
     const QCommandLineOption help = parser.addHelpOption();
     const QCommandLineOption version = parser.addVersionOption();
     parser.parse(QCoreApplication::arguments()); // an option of Qt's is no error here
