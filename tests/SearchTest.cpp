@@ -178,9 +178,9 @@ TEST_F(Search, ReplacingDogByCatRewritesEachOccurrenceInTurn) {
     EXPECT_EQ(ui.messages.size(), 1u);
     EXPECT_EQ(program->store()->recordSource(), "Query");
     EXPECT_EQ(current(), "first");
-    // DoUpdate turns on the Static flag beside Random, and nothing recounts.
+    // DoUpdate turns on the Static flag beside Random, which sig.dat follows at once, and nothing recounts.
     EXPECT_TRUE(program->state().run.randomFlag && program->state().run.staticFlag);
-    EXPECT_EQ(program->state().run.modeText, "Random Taglines");
+    EXPECT_EQ(program->state().run.modeText, "Static Tagline");
     EXPECT_EQ(program->state().window.panel[3], "Total Taglines: 3 ");
 }
 

@@ -28,6 +28,18 @@ bool readFlag(const QString& line) {
     throw StoreError(ErrorNo::TypeMismatch, line);
 }
 
+QString signaturePathToWrite(const RunState& run) {
+    return run.signaturePath.isEmpty() ? QStringLiteral("Signature.SIG") : run.signaturePath;
+}
+
+// The flags are tested Random, Static, Disable, a later match replacing an earlier one.
+QString modeToWrite(const RunState& run) {
+    return run.disableFlag  ? Text::DisableMode
+           : run.staticFlag ? Text::StaticMode
+           : run.randomFlag ? Text::RandomMode
+                            : run.modeText;
+}
+
 } // namespace
 
 QStringList Settings::defaultLines() const {
@@ -139,20 +151,10 @@ QStringList Settings::valueLines() const {
             run.delayValue,         m_state.window.lblElapsed};
 }
 
-void Settings::WriteSettings() {
-    if (m_fileUnread)
-        return;
-    m_appFolder.makeCurrent();
-    RunState& run = m_state.run;
-    if (run.signaturePath.isEmpty())
-        run.signaturePath = QStringLiteral("Signature.SIG");
-    if (run.randomFlag)
-        run.modeText = Text::RandomMode;
-    if (run.staticFlag)
-        run.modeText = Text::StaticMode;
-    if (run.disableFlag)
-        run.modeText = Text::DisableMode;
+QStringList Settings::fileLines() const {
     QStringList lines = valueLines();
+    lines[2] = signaturePathToWrite(m_state.run);
+    lines[4] = modeToWrite(m_state.run);
     // A line the last reading never reached goes back as it was, unless the program has set that value
     // since. The delay box's own text is no choice: the box only hands it on when it takes the focus.
     const QString untouchedDelayBox = WindowState().delayBoxText;
@@ -167,6 +169,19 @@ void Settings::WriteSettings() {
     // A line break inside a value would move every later value one line down at the next start.
     for (QString& line : lines)
         line = TextFile::oneLine(line);
+    return lines;
+}
+
+void Settings::WriteSettings() {
+    if (m_fileUnread)
+        return;
+    m_appFolder.makeCurrent();
+    RunState& run = m_state.run;
+    run.signaturePath = signaturePathToWrite(run);
+    run.modeText = modeToWrite(run);
+    const QStringList lines = fileLines();
+    // A write that failed is not tried again until a value changes: each change is told once.
+    m_written = lines;
     QString why;
     if (!TextFile::write(DataFiles::Settings, lines, &why))
         throw StoreError(ErrorNo::PathFileAccess, why);

@@ -21,6 +21,10 @@ public:
     void ReadSettings(bool createIfMissing = true);
     void WriteSettings();
     void WriteDefaultSettings();
+    // The file is taken to hold what the state holds now (after a load); `changed` then tells whether a
+    // write would give other lines than the last write, or its attempt, did.
+    void takeAsWritten() { m_written = fileLines(); }
+    bool changed() const { return !m_fileUnread && fileLines() != m_written; }
 
 private:
     // Applies lines 1 to 10 in order, each as soon as it is read.
@@ -28,6 +32,8 @@ private:
     // The ten value lines as the state holds them now, and as a new sig.dat holds them.
     QStringList valueLines() const;
     QStringList defaultLines() const;
+    // The thirteen lines WriteSettings writes for the state as it is.
+    QStringList fileLines() const;
     // The state a new sig.dat would give, when none can be read or made.
     void applyDefaults();
 
@@ -41,4 +47,5 @@ private:
     const AppFolder& m_appFolder;
     std::vector<Unread> m_unread;
     bool m_fileUnread = false;
+    QStringList m_written;
 };

@@ -15,6 +15,7 @@ constexpr int Exclamation = 48;
 constexpr int Information = 64;
 constexpr int InformationOkCancel = 65;
 constexpr int InformationOkCancelDefaultCancel = 321;
+constexpr int ExclamationOkCancelDefaultCancel = 305;
 constexpr int AnswerOk = 1;
 constexpr int AnswerCancel = 2;
 } // namespace MsgStyle

@@ -37,8 +37,9 @@ const ListConfig& emailConfig() {
 }
 
 ListManager::ListManager(const ListConfig& config, MainState& state, UiPort& ui, const QString& appFolder,
-                         std::function<void()> beforeOpen)
-    : m_config(config), m_state(state), m_ui(ui), m_appFolder(appFolder), m_beforeOpen(std::move(beforeOpen)) {}
+                         std::function<void()> beforeOpen, std::function<void()> panelSet)
+    : m_config(config), m_state(state), m_ui(ui), m_appFolder(appFolder), m_beforeOpen(std::move(beforeOpen)),
+      m_panelSet(std::move(panelSet)) {}
 
 qsizetype ListManager::sortedPlace(const QStringList& entries, const QString& entry) {
     static const QCollator collator = [] {
@@ -57,6 +58,12 @@ QString ListManager::filePath() const {
 
 QString& ListManager::panel() {
     return m_state.panel(m_config.panel);
+}
+
+void ListManager::setPanel(const QString& text) {
+    panel() = text;
+    if (m_panelSet)
+        m_panelSet();
 }
 
 void ListManager::Open() {
@@ -117,7 +124,7 @@ void ListManager::Choose(int index) {
     if (!hasPanel())
         return;
     if (m_selected >= 0)
-        panel() = m_entries[m_selected];
+        setPanel(m_entries[m_selected]);
     else
         m_ui.beep();
 }
@@ -125,7 +132,7 @@ void ListManager::Choose(int index) {
 void ListManager::Remove() {
     if (m_selected >= 0) {
         if (hasPanel() && m_entries[m_selected] == panel())
-            panel() = m_config.notChosen;
+            setPanel(m_config.notChosen);
         m_entries.removeAt(m_selected);
         m_selected = -1;
     } else {
@@ -139,20 +146,33 @@ void ListManager::Clear() {
     m_selected = -1;
     m_removeEnabled = false;
     if (hasPanel())
-        panel() = m_config.notChosen;
+        setPanel(m_config.notChosen);
+}
+
+std::optional<QString> ListManager::save() {
+    QString why;
+    if (!m_fileUnread && !TextFile::write(filePath(), m_entries, &why))
+        return why;
+    if (hasPanel() && m_entries.isEmpty())
+        setPanel(m_config.notChosen);
+    return std::nullopt;
 }
 
 void ListManager::Exit() {
-    QString why;
-    if (!m_fileUnread && !TextFile::write(filePath(), m_entries, &why)) {
-        m_ui.messageBox(
-            QStringLiteral("%1 was not saved to %2: %3\n\nThe window stays open with the list, and Exit tries again; "
-                           "closing it otherwise, or closing the main window, gives the changes up.")
-                .arg(m_config.what, filePath(), why),
-            MsgStyle::Exclamation, m_config.caption);
+    if (const std::optional<QString> why = save()) {
+        m_ui.messageBox(QStringLiteral("%1 was not saved to %2: %3\n\nThe window stays open with the list, and Exit "
+                                       "tries again; closing it otherwise gives the changes up.")
+                            .arg(m_config.what, filePath(), *why),
+                        MsgStyle::Exclamation, m_config.caption);
         return;
     }
-    if (hasPanel() && m_entries.isEmpty())
-        panel() = m_config.notChosen;
     m_ui.closeWindow(m_config.window);
+}
+
+bool ListManager::saveBeforeMainCloses() {
+    const std::optional<QString> why = save();
+    return !why || m_ui.messageBox(QStringLiteral("%1 was not saved to %2: %3\n\nOK closes Quillory and gives the "
+                                                  "changes up; Cancel keeps it open, and the list's Exit tries again.")
+                                       .arg(m_config.what, filePath(), *why),
+                                   MsgStyle::ExclamationOkCancelDefaultCancel, m_config.caption) == MsgStyle::AnswerOk;
 }

@@ -5,6 +5,7 @@
 #include <QString>
 #include <QStringList>
 #include <functional>
+#include <optional>
 
 struct MainState;
 
@@ -29,9 +30,10 @@ const ListConfig& emailConfig();
 // collation, the way a sorted list box keeps them.
 class ListManager {
 public:
-    // beforeOpen runs at every opening, before the window shows (the program switches to Static there).
+    // beforeOpen runs at every opening, before the window shows (the program switches to Static there);
+    // panelSet after each change the list may have made to its status panel (the program saves it).
     ListManager(const ListConfig& config, MainState& state, UiPort& ui, const QString& appFolder,
-                std::function<void()> beforeOpen);
+                std::function<void()> beforeOpen, std::function<void()> panelSet = {});
 
     const ListConfig& config() const { return m_config; }
     const QStringList& entries() const { return m_entries; }
@@ -53,20 +55,27 @@ public:
     void Clear();
     // Writes the file and closes the window; a file that cannot be written keeps the window open.
     void Exit();
+    // The main window is closing with this window open: the list is saved as Exit saves it. False when
+    // it could not be and the user keeps the program open to try again.
+    bool saveBeforeMainCloses();
 
     // Where an entry goes among sorted entries: after every entry that sorts equal to it.
     static qsizetype sortedPlace(const QStringList& entries, const QString& entry);
 
 private:
     QString filePath() const;
+    // Writes the list as Exit does; the reason when the file could not be written.
+    std::optional<QString> save();
     bool hasPanel() const { return m_config.panel > 0; }
     QString& panel();
+    void setPanel(const QString& text);
 
     const ListConfig& m_config;
     MainState& m_state;
     UiPort& m_ui;
     QString m_appFolder;
     std::function<void()> m_beforeOpen;
+    std::function<void()> m_panelSet;
     QStringList m_entries;
     int m_selected = -1;
     QString m_text;

@@ -4,6 +4,7 @@
 #include "base/StoreError.h"
 
 #include <cstdio>
+#include <utility>
 
 namespace {
 constexpr int HelpContents = 3;
@@ -15,8 +16,12 @@ Program::Program(Dependencies d)
       m_writer(m_state, m_ui, m_clock, m_session), m_modes(m_state, m_ui, m_random, m_session, m_writer),
       m_timer(m_state, m_ui, m_session, m_modes, m_writer), m_editing(m_state, m_ui, m_session, m_modes),
       m_search(m_state, m_ui, m_session, m_modes, m_editing),
-      m_names(namesConfig(), m_state, m_ui, m_appFolder.path(), [this] { m_modes.RememberStatic(); }),
-      m_emails(emailConfig(), m_state, m_ui, m_appFolder.path(), [this] { m_modes.RememberStatic(); }),
+      m_names(
+          namesConfig(), m_state, m_ui, m_appFolder.path(), [this] { m_modes.RememberStatic(); },
+          [this] { followSettings(); }),
+      m_emails(
+          emailConfig(), m_state, m_ui, m_appFolder.path(), [this] { m_modes.RememberStatic(); },
+          [this] { followSettings(); }),
       m_exporter(m_ui, m_session, m_appFolder),
       m_compaction(m_state, m_ui, m_clock, m_session, m_settings, m_appFolder,
                    {[this] {
@@ -80,6 +85,7 @@ void Program::menuClicked(const QString& item) {
 }
 
 void Program::guarded(const std::function<void()>& operation) {
+    ++m_guardedDepth;
     try {
         operation();
     } catch (const StoreError& error) {
@@ -94,6 +100,8 @@ void Program::guarded(const std::function<void()>& operation) {
     } catch (const std::exception& error) {
         std::fprintf(stderr, "quillory: %s\n", error.what());
     }
+    --m_guardedDepth;
+    followSettings();
     m_ui.setMousePointer(Pointer::Default);
 }
 
@@ -131,6 +139,7 @@ void Program::taglineEdited(const QString& text) {
 
 void Program::taglineGotFocus() {
     m_state.taglineTakesFocus();
+    followSettings();
 }
 
 void Program::taglineLostFocus() {
@@ -143,6 +152,25 @@ void Program::timerTick() {
 
 void Program::delayBoxChosen(const QString& text) {
     m_timer.delayBoxChosen(text);
+    followSettings();
+}
+
+void Program::followSettings() {
+    if (!m_settingsFollow || m_closing || m_guardedDepth > 0 || !m_settings.changed())
+        return;
+    try {
+        m_settings.WriteSettings();
+        m_settingsFailureTold = false;
+    } catch (const StoreError& error) {
+        if (!std::exchange(m_settingsFailureTold, true))
+            tellSettingsNotSaved(error);
+    }
+}
+
+void Program::tellSettingsNotSaved(const StoreError& error) {
+    m_ui.messageBox(QStringLiteral("Quillory could not save its settings to\n%1\n\n%2")
+                        .arg(m_appFolder.filePath(DataFiles::Settings), error.detail()),
+                    MsgStyle::Exclamation);
 }
 
 void Program::StartUp() {
@@ -194,6 +222,8 @@ void Program::LoadMainWindow() {
     } catch (const std::exception&) {
         // A bad settings line or a failed step ends the loading quietly; the window still shows.
     }
+    m_settings.takeAsWritten();
+    m_settingsFollow = true;
     m_ui.render();
 }
 
@@ -201,10 +231,16 @@ void Program::Exit() {
     m_ui.closeWindow(Window::Main);
 }
 
-void Program::MainWindowClosing() {
+bool Program::MainWindowClosing() {
     if (m_closing)
-        return;
+        return true;
+    // An open list manager's list is saved as its Exit would, before sig.dat names what was chosen in it.
+    if (!m_mainComesBack)
+        for (ListManager* list : {&m_names, &m_emails, &m_filters.window()})
+            if (m_ui.isWindowOpen(list->config().window) && !list->saveBeforeMainCloses())
+                return false;
     m_closing = true;
+    m_settingsFollow = false;
     m_importer.Cancel();
     guarded([this] { TheEnd(); });
     m_session.close();
@@ -213,6 +249,7 @@ void Program::MainWindowClosing() {
     if (!m_mainComesBack)
         for (Window window : {Window::About, Window::Names, Window::Email, Window::Filters})
             m_ui.closeWindow(window);
+    return true;
 }
 
 void Program::TheEnd() {
@@ -243,9 +280,7 @@ void Program::TheEnd() {
     try {
         m_settings.WriteSettings();
     } catch (const StoreError& error) {
-        m_ui.messageBox(QStringLiteral("Quillory could not save its settings to\n%1\n\n%2")
-                            .arg(m_appFolder.filePath(DataFiles::Settings), error.detail()),
-                        MsgStyle::Exclamation);
+        tellSettingsNotSaved(error);
     }
 }
 

@@ -63,8 +63,9 @@ public:
     // Start-up and shut-down.
     void StartUp();
     void LoadMainWindow();
-    // Every closing of the main window runs this once; the view calls it from its close event.
-    void MainWindowClosing();
+    // Every closing of the main window runs this once; the view calls it from its close event. False
+    // when the window stays open: a list manager's list could not be saved and the user keeps it.
+    bool MainWindowClosing();
     void TheEnd();
     void Exit();
 
@@ -108,6 +109,11 @@ private:
         std::function<void()> operation;
     };
     std::vector<Command> makeCommandTable();
+    // Writes sig.dat when one of its values has changed since it was last written, so that quillory-sig
+    // follows the window at once and a closing from outside loses nothing; not inside a command, which
+    // is followed once it has ended.
+    void followSettings();
+    void tellSettingsNotSaved(const StoreError& error);
 
     UiPort& m_ui;
     Clock& m_clock;
@@ -131,5 +137,8 @@ private:
     QString m_helpFile;
     std::vector<Command> m_commands;
     bool m_closing = false;
+    bool m_settingsFollow = false; // from the end of a loading until the closing
+    bool m_settingsFailureTold = false;
+    int m_guardedDepth = 0;
     bool m_mainComesBack = false; // closed by a compaction, which loads it again
 };

@@ -406,11 +406,10 @@ void MainView::changeEvent(QEvent* event) {
 }
 
 void MainView::closeEvent(QCloseEvent* event) {
-    if (mayClose && !mayClose()) {
+    if ((mayClose && !mayClose()) || !m_program.MainWindowClosing()) {
         event->ignore();
         return;
     }
-    m_program.MainWindowClosing();
     event->accept();
     emit closed();
 }
