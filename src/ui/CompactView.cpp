@@ -1,5 +1,6 @@
 #include "CompactView.h"
 
+#include "Accessibility.h"
 #include "Look.h"
 #include "transfer/Compaction.h"
 
@@ -32,6 +33,7 @@ QLabel* label(QWidget* parent, const QString& name, const QString& role, const Q
 
 CompactView::CompactView(const CompactWindowState& state) : m_state(state) {
     setObjectName(QStringLiteral("frmCompact"));
+    announceAsDialog(this);
     setWindowTitle(QStringLiteral("Compacting The Tagline Database"));
     setWindowIcon(QIcon(QStringLiteral(":/icons/Compact.svg")));
     // A title bar and nothing else: no close box, no minimise or maximise button.

@@ -1,5 +1,6 @@
 #include "FilteringView.h"
 
+#include "Accessibility.h"
 #include "Look.h"
 #include "filters/Purge.h"
 
@@ -20,6 +21,7 @@ const QString FilteringNotice = QStringLiteral(
 
 FilteringView::FilteringView(Purge& purge) : m_purge(purge) {
     setObjectName(QStringLiteral("frmFilterHide"));
+    announceAsDialog(this);
     setWindowTitle(QStringLiteral("Filtering The Tagline Database"));
     setWindowIcon(QIcon(QStringLiteral(":/icons/quillory.png")));
     setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::CustomizeWindowHint | Qt::WindowTitleHint);

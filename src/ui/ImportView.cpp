@@ -1,5 +1,6 @@
 #include "ImportView.h"
 
+#include "Accessibility.h"
 #include "Look.h"
 #include "import/Importer.h"
 
@@ -40,6 +41,7 @@ void setCount(QLabel* label, int count) {
 
 ImportView::ImportView(Importer& importer) : m_importer(importer) {
     setObjectName(QStringLiteral("frmImport"));
+    announceAsDialog(this);
     setWindowTitle(QStringLiteral("Importing Taglines"));
     setWindowIcon(QIcon(QStringLiteral(":/icons/quillory.png")));
     setWindowFlags(Qt::Window | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint |

@@ -42,6 +42,15 @@ QIcon iconFor(const QString& key) {
     return name == themeNames().end() ? ours : QIcon::fromTheme(name->second, ours);
 }
 
+// A mode button and its lit twin both bear the mode's name; the state is told beside it.
+QString modeName(const QString& key) {
+    const QString plain = key.endsWith(QLatin1String("On")) ? key.chopped(2) : key;
+    for (const ToolbarEntry& entry : toolbarLayout())
+        if (entry.key == plain)
+            return entry.tooltip;
+    return key;
+}
+
 // One line of an etched rule in the theme's shade or light, so that it shows on a dark face as on a light one.
 QFrame* rule(QWidget* parent, int top, QPalette::ColorRole shade) {
     auto* line = new QFrame(parent);
@@ -126,7 +135,7 @@ void MainView::buildToolbar(QWidget* client) {
         if (auto* button = qobject_cast<QToolButton*>(m_toolbar->widgetForAction(action))) {
             button->setObjectName(QStringLiteral("button_") + key);
             button->setFocusPolicy(Qt::TabFocus);
-            button->setAccessibleName(entry.tooltip);
+            button->setAccessibleName(entry.toggle ? modeName(key) : entry.tooltip);
             if (entry.toggle)
                 announceAsPushButton(button);
         }
@@ -136,6 +145,12 @@ void MainView::buildToolbar(QWidget* client) {
     m_delayBox = new QComboBox(client);
     m_delayBox->setObjectName(QStringLiteral("cboDelayTags"));
     m_delayBox->setAccessibleName(QStringLiteral("Tagline delay in minutes"));
+    // On Linux Qt names an editable combo box by its text ("1") and takes the name from a label that has
+    // the box as its buddy. There is no room for one on the bar: it is there for assistive tools only.
+    auto* delayLabel = new QLabel(m_delayBox->accessibleName(), client);
+    delayLabel->setObjectName(QStringLiteral("lblDelayTags"));
+    delayLabel->setBuddy(m_delayBox);
+    delayLabel->hide();
     m_delayBox->setEditable(true);
     m_delayBox->addItems({"0", "1", "2", "5", "10", "15", "30", "60", "120"});
     m_delayBox->setGeometry(twipsRect(8520, 75, 675, 315));
@@ -174,8 +189,11 @@ void MainView::buildMenus() {
             m_menuItems[name] = action;
         }
     }
-    for (const char* name : {"mnuDateTime", "mnuMinimize", "mnuNetwork"})
-        m_menuItems.at(QLatin1String(name))->setCheckable(true);
+    for (const char* name : {"mnuDateTime", "mnuMinimize", "mnuNetwork"}) {
+        QAction* preference = m_menuItems.at(QLatin1String(name));
+        preference->setCheckable(true);
+        announceAsCheckItem(preference);
+    }
     // F1 is the Help menu item, and runs its command.
     m_menuItems.at(QStringLiteral("mnuHelp2"))->setShortcut(QKeySequence::HelpContents);
 }
