@@ -122,6 +122,13 @@ private slots:
         QVERIFY2(parts.contains("progress") && parts.contains("Cancel"), qPrintable(parts.join(", ")));
     }
 
+    // Minimized (as a purge leaves it), the main window is still named to assistive tools.
+    void minimizedMainWindowKeepsItsName() {
+        view()->showMinimized();
+        QTRY_VERIFY(view()->isMinimized());
+        QCOMPARE(spokenName(view()), QStringLiteral("Quillory"));
+    }
+
     // A preference with a check mark is heard as a check box in its menu, checked or not; the other items
     // stay menu items.
     void preferencesAreHeardAsCheckable_data() {

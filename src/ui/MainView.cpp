@@ -77,6 +77,8 @@ QLabel* boxedLabel(QWidget* parent, const QString& name, const QString& text, co
 MainView::MainView(Program& program) : m_program(program) {
     setObjectName(QStringLiteral("frmMain"));
     setWindowTitle(QStringLiteral("Quillory"));
+    // Qt names a minimized window by its icon text: the window a purge minimizes keeps its name.
+    setWindowIconText(windowTitle());
     setWindowIcon(QIcon(QStringLiteral(":/icons/quillory.png")));
     setFont(sansFont(8.25, true));
     setAttribute(Qt::WA_DeleteOnClose);
