@@ -16,6 +16,7 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPainter>
 #include <QStyle>
 #include <QStyleFactory>
 #include <QTemporaryDir>
@@ -160,7 +161,7 @@ private slots:
         program.reset();
     }
 
-    // A button the icon theme has no picture for shows ours, drawn afresh at each size, so that it stays sharp
+    // Our pictures are drawn afresh at each size, so that they stay sharp
     // at twice the scale; a blank button would mean the SVG icon engine is missing.
     void ourToolbarIconsDrawAtAnySize() {
         program = std::make_unique<Program>(
@@ -168,14 +169,70 @@ private slots:
         MainView view(*program);
         int ours = 0;
         for (QAction* action : view.findChild<QToolBar*>(QStringLiteral("Toolbar1"))->actions()) {
-            if (action->isSeparator() || !action->icon().name().isEmpty()) // the theme's to draw
+            if (action->isSeparator())
                 continue;
             ++ours;
             for (const QSize size : {QSize(16, 16), QSize(32, 32), QSize(48, 48)})
                 QVERIFY2(action->icon().pixmap(size).size() == size, qPrintable(action->objectName()));
         }
-        QVERIFY(ours >= 15); // at least every button without a freedesktop name
+        QVERIFY(ours >= 24); // every button
         program.reset();
+    }
+
+    // Every toolbar button shows our own picture, also where an icon theme has one by a freedesktop name
+    // (here a theme of dark pictures, as a light desktop theme ships them), and each picture stands out
+    // from a light bar and from a dark one: a good part of it keeps 3:1 against either.
+    void toolbarIconsAreOursAndShowOnLightAndDarkBars() {
+        QTemporaryDir themes;
+        QDir(themes.path()).mkpath(QStringLiteral("dark/16x16"));
+        QFile index(themes.filePath(QStringLiteral("dark/index.theme")));
+        QVERIFY(index.open(QIODevice::WriteOnly));
+        index.write("[Icon Theme]\nName=dark\nDirectories=16x16\n\n[16x16]\nSize=16\nType=Fixed\n");
+        index.close();
+        QImage dark(16, 16, QImage::Format_ARGB32);
+        dark.fill(QColor(0x2e, 0x34, 0x36));
+        for (const char* name : {"document-save-as", "list-add", "list-remove", "view-refresh", "edit-find",
+                                 "edit-find-replace", "document-import", "help-contents", "mail-message-new"})
+            QVERIFY(dark.save(themes.filePath(QStringLiteral("dark/16x16/%1.png").arg(QLatin1String(name)))));
+        const QStringList searchPaths = QIcon::themeSearchPaths();
+        const QString themeName = QIcon::themeName();
+        QIcon::setThemeSearchPaths({themes.path()});
+        QIcon::setThemeName(QStringLiteral("dark"));
+        QVERIFY(QIcon::hasThemeIcon(QStringLiteral("edit-find")));
+
+        program = std::make_unique<Program>(
+            Program::Dependencies{ui, clock, random, dir.path(), SqliteTaglineStore::files()});
+        auto view = std::make_unique<MainView>(*program);
+        const QColor bars[] = {QColor(0xef, 0xef, 0xef), darkPalette().color(QPalette::Button)};
+        int icons = 0;
+        for (QAction* action : view->findChild<QToolBar*>(QStringLiteral("Toolbar1"))->actions()) {
+            if (action->isSeparator())
+                continue;
+            ++icons;
+            const QString key = action->objectName();
+            const QImage drawn = action->icon().pixmap(16, 16).toImage().convertToFormat(QImage::Format_ARGB32);
+            const QImage ours = QIcon(QStringLiteral(":/icons/%1.svg").arg(key))
+                                    .pixmap(16, 16)
+                                    .toImage()
+                                    .convertToFormat(QImage::Format_ARGB32);
+            QVERIFY2(drawn == ours, qPrintable(key + QStringLiteral(" is not our own picture")));
+            for (const QColor& bar : bars) {
+                QImage onBar(drawn.size(), QImage::Format_ARGB32);
+                onBar.fill(bar);
+                QPainter(&onBar).drawImage(0, 0, drawn);
+                int standing = 0;
+                for (int y = 0; y < onBar.height(); ++y)
+                    for (int x = 0; x < onBar.width(); ++x)
+                        standing += contrastRatio(onBar.pixelColor(x, y), bar) >= LineContrast;
+                QVERIFY2(standing * 10 >= onBar.width() * onBar.height(),
+                         qPrintable(QStringLiteral("%1 on %2: %3 of 256 pixels").arg(key, bar.name()).arg(standing)));
+            }
+        }
+        QVERIFY(icons >= 24);
+        view.reset();
+        program.reset();
+        QIcon::setThemeName(themeName);
+        QIcon::setThemeSearchPaths(searchPaths);
     }
 
     // The figures the rule rests on, from the luminance formula.

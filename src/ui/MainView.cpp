@@ -26,20 +26,10 @@
 
 namespace {
 
-// Freedesktop names where one fits; our own drawing otherwise.
-const std::map<QString, QString>& themeNames() {
-    static const std::map<QString, QString> names = {
-        {"Save", "document-save-as"},  {"Add", "list-add"},       {"Delete", "list-remove"},
-        {"Refresh", "view-refresh"},   {"Find", "edit-find"},     {"Replace", "edit-find-replace"},
-        {"Import", "document-import"}, {"Help", "help-contents"}, {"Email", "mail-message-new"},
-    };
-    return names;
-}
-
+// Our own drawing for every button: an icon theme's pictures come in another style, and some of its
+// dark ones vanish on a dark bar.
 QIcon iconFor(const QString& key) {
-    const QIcon ours(QStringLiteral(":/icons/%1.svg").arg(key));
-    const auto name = themeNames().find(key);
-    return name == themeNames().end() ? ours : QIcon::fromTheme(name->second, ours);
+    return QIcon(QStringLiteral(":/icons/%1.svg").arg(key));
 }
 
 // A mode button and its lit twin both bear the mode's name; the state is told beside it.
