@@ -1,6 +1,7 @@
 #include "ImportFixture.h"
 
 #include <QFile>
+#include <QStringEncoder>
 
 namespace {
 
@@ -192,6 +193,9 @@ TEST_F(Import, CancelStopsAfterTheLineInHandAndKeepsWhatWasImported) {
 }
 
 TEST_F(Import, ReadsUtf8AndWindows1252LinesWithAnyLineEnd) {
+    const auto wide = [](QStringConverter::Encoding encoding, const QString& text) {
+        return QStringEncoder(encoding, QStringEncoder::Flag::WriteBom)(text);
+    };
     const struct {
         const char* name;
         QByteArray bytes;
@@ -210,6 +214,14 @@ TEST_F(Import, ReadsUtf8AndWindows1252LinesWithAnyLineEnd) {
          "\xEF\xBB\xBF"
          "one\r\n",
          {"one"}},
+        {"UTF-16, little end first",
+         wide(QStringConverter::Utf16LE, u"caf\u00E9\r\ntwo\r\n"_qs),
+         {u"caf\u00E9"_qs, "two"}},
+        {"UTF-16, big end first",
+         wide(QStringConverter::Utf16BE, u"caf\u00E9\r\ntwo\r\n"_qs),
+         {u"caf\u00E9"_qs, "two"}},
+        // A control character is dropped, a tab is a space; a line of nothing else is a blank line.
+        {"control characters", QByteArray("a\0b\x1B\r\n\0\r\n\x07\x07\r\n\ttab\r\n", 19), {"ab", " tab"}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -219,6 +231,7 @@ TEST_F(Import, ReadsUtf8AndWindows1252LinesWithAnyLineEnd) {
         p->StartUp();
         importBytes(c.bytes, port, *p);
         EXPECT_EQ(stored(*p), QStringList("first") + c.added);
+        EXPECT_EQ(p->importer().progress().added, c.added.size());
     }
 }
 

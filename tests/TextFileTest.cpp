@@ -5,6 +5,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QStringEncoder>
 #include <QTemporaryDir>
 #include <csignal>
 #include <functional>
@@ -97,6 +98,58 @@ TEST_F(TextFileTest, OnlyTheByteOrderMarkThatStartsTheFileIsDropped) {
     const QStringList marked = {u"\uFEFFfirst"_qs, u"\uFEFFsecond"_qs};
     ASSERT_TRUE(TextFile::write(path("f.txt"), marked));
     EXPECT_EQ(TextFile::read(path("f.txt")).lines, marked) << "a written file reads back whole";
+}
+
+// What Windows editors save as "Unicode": each character in two bytes (or four), after a byte-order mark.
+TEST_F(TextFileTest, AFileWithAWideByteOrderMarkIsReadInItsEncoding) {
+    const QString text = u"caf\u00E9 \U0001F600\r\nsecond\rthird\n\r\n\uFEFFlast"_qs;
+    const QStringList lines = {u"caf\u00E9 \U0001F600"_qs, "second", "third", "", u"\uFEFFlast"_qs};
+    for (const auto encoding :
+         {QStringConverter::Utf16LE, QStringConverter::Utf16BE, QStringConverter::Utf32LE, QStringConverter::Utf32BE}) {
+        QStringEncoder encoder(encoding, QStringEncoder::Flag::WriteBom);
+        const QByteArray bytes = encoder(text);
+        SCOPED_TRACE(bytes.first(8).toHex().toStdString());
+        put("f.txt", bytes);
+        EXPECT_EQ(TextFile::read(path("f.txt")).lines, lines);
+    }
+    const struct {
+        QByteArray bytes;
+        QStringList lines;
+    } odd[] = {
+        {"\xFF\xFE", {}},
+        {QByteArray("\xFF\xFEx\x00\x00\xD8y\x00", 8), {u"x\uFFFDy"_qs}}, // a lone surrogate
+        {QByteArray("\xFF\xFEx\x00y", 5), {u"x\uFFFD"_qs}},              // an odd byte at the end
+    };
+    for (const auto& c : odd) {
+        put("f.txt", c.bytes);
+        EXPECT_EQ(TextFile::read(path("f.txt")).lines, c.lines) << c.bytes.toHex().toStdString();
+    }
+}
+
+// No control character but the line breaks and tabs, which become spaces, reaches a value from a
+// file or from the desktop, nor a file written.
+TEST_F(TextFileTest, ControlCharactersAreDroppedAndTabsBecomeSpaces) {
+    const struct {
+        QString given, kept;
+    } cases[] = {
+        {QString(QChar(0)), ""},
+        {QStringLiteral("a") + QChar(0) + "b" + QChar(0), "ab"},
+        {"a\tb\vc\fd", "a b c d"},
+        {"bell\a escape\x1B[31m unit\x1F", "bell escape[31m unit"},
+        {"two\r\nlines\r\n", "two lines "},
+        {"del\x7F and \u0085 stay", "del\x7F and \u0085 stay"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.given.toStdString());
+        EXPECT_EQ(TextFile::oneLine(c.given), c.kept);
+        EXPECT_EQ(TextFile::storable(c.given), c.kept);
+        ASSERT_TRUE(TextFile::write(path("f.txt"), {c.given}, nullptr, TextFile::LineEnd::Lf));
+        EXPECT_EQ(get("f.txt"), TextFile::toUtf8(c.kept) + "\n");
+        if (c.given.contains(u'\n'))
+            continue;
+        put("f.txt", TextFile::toUtf8(c.given));
+        EXPECT_EQ(TextFile::read(path("f.txt")).lines, QStringList{c.kept});
+    }
 }
 
 TEST_F(TextFileTest, MissingFileIsReportedAsMissing) {

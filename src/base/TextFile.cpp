@@ -25,6 +25,23 @@ QString decodeLine(QByteArrayView bytes) {
     return QString::fromLatin1(bytes);
 }
 
+// Hands take(start, length) each line of text from `from` on; a line ends at CR LF, CR or a lone LF.
+template <typename Text, typename Take> void forEachLine(const Text& text, qsizetype from, Take take) {
+    const qsizetype size = text.size();
+    qsizetype start = from;
+    for (qsizetype i = from; i < size; ++i) {
+        const auto c = text[i];
+        if (c != u'\r' && c != u'\n')
+            continue;
+        take(start, i - start);
+        if (c == u'\r' && i + 1 < size && text[i + 1] == u'\n')
+            ++i;
+        start = i + 1;
+    }
+    if (start < size)
+        take(start, size - start);
+}
+
 // The path that a write must replace: a link's target, so that the link itself survives.
 QString writeTarget(const QString& path) {
     QFileInfo info(path);
@@ -53,10 +70,23 @@ QByteArray toUtf8(QStringView text) {
 }
 
 QString oneLine(QString text) {
-    text.replace(QStringLiteral("\r\n"), QStringLiteral(" "));
-    text.replace(QLatin1Char('\r'), QLatin1Char(' '));
-    text.replace(QLatin1Char('\n'), QLatin1Char(' '));
-    return text;
+    // Most values hold no control character at all, and these are copied by none of the work below.
+    const auto isControl = [](QChar c) { return c.unicode() < 0x20; };
+    const auto first = std::find_if(text.cbegin(), text.cend(), isControl);
+    if (first == text.cend())
+        return text;
+    QString kept;
+    kept.reserve(text.size());
+    kept.append(QStringView(text.cbegin(), first));
+    for (auto c = first; c != text.cend(); ++c) {
+        if (!isControl(*c))
+            kept.append(*c);
+        else if (*c == u'\r' && c + 1 != text.cend() && c[1] == u'\n')
+            continue; // CR LF is one break, so one space
+        else if (*c == u'\r' || *c == u'\n' || *c == u'\t' || *c == u'\v' || *c == u'\f')
+            kept.append(u' ');
+    }
+    return kept;
 }
 
 QString storable(const QString& text) {
@@ -71,19 +101,17 @@ QString storable(const QString& text) {
 
 QStringList parse(QByteArrayView bytes) {
     QStringList lines;
-    qsizetype start = bytes.startsWith(Utf8Bom) ? Utf8Bom.size() : 0;
-    const qsizetype size = bytes.size();
-    for (qsizetype i = start; i < size; ++i) {
-        const char c = bytes[i];
-        if (c != '\r' && c != '\n')
-            continue;
-        lines << decodeLine(bytes.sliced(start, i - start));
-        if (c == '\r' && i + 1 < size && bytes[i + 1] == '\n')
-            ++i;
-        start = i + 1;
+    // Windows editors save "Unicode" text as UTF-16 with a byte-order mark; read byte by byte, each
+    // of its characters would come with a NUL.
+    if (const auto wide = QStringConverter::encodingForData(bytes); wide && *wide != QStringConverter::Utf8) {
+        QStringDecoder decoder(*wide, QStringDecoder::Flag::Stateless);
+        // Through UTF-8 and back, so that a lone surrogate in the file is U+FFFD as in any other value.
+        const QString text = QString::fromUtf8(toUtf8(QString(decoder(bytes))));
+        forEachLine(text, 0, [&](qsizetype at, qsizetype length) { lines << oneLine(text.sliced(at, length)); });
+        return lines;
     }
-    if (start < size)
-        lines << decodeLine(bytes.sliced(start));
+    forEachLine(bytes, bytes.startsWith(Utf8Bom) ? Utf8Bom.size() : 0,
+                [&](qsizetype at, qsizetype length) { lines << oneLine(decodeLine(bytes.sliced(at, length))); });
     return lines;
 }
 

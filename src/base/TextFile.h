@@ -17,17 +17,20 @@ struct ReadResult {
 // not one of ours. The writer keeps to it as well, so no file we write is refused when read back.
 constexpr qint64 LargestDataFile = 64 * 1024 * 1024;
 
-// Lines end at CR LF, CR or a lone LF. A line that is not valid UTF-8 is read as Windows-1252,
-// so files from older systems keep every character. Only a regular file of at most `largest`
-// bytes is read: a pipe, a device or a huge file is refused rather than waited on.
+// Lines end at CR LF, CR or a lone LF. A file that starts with a UTF-16 or UTF-32 byte-order mark is
+// read in that encoding; otherwise a line that is not valid UTF-8 is read as Windows-1252, so files
+// from older systems keep every character. Each line is a value as `oneLine` makes it. Only a regular file of at most
+// `largest` bytes is read: a pipe, a device or a huge file is refused rather than waited on.
 ReadResult read(const QString& path, qint64 largest = LargestDataFile);
 
 // UTF-8 of a text. A lone UTF-16 surrogate, which UTF-8 cannot hold, becomes U+FFFD: Qt's encoder
 // would write "?", which a search pattern then reads as "any character".
 QByteArray toUtf8(QStringView text);
 
-// A value of one line: each line break (CR LF, CR or LF) becomes one space, so that the value can
-// never split into two lines of a file.
+// A value of one line: each line break (CR LF, CR or LF), tab, vertical tab or form feed becomes one
+// space, so that the value can never split into two lines of a file, and every other C0 control
+// character (a NUL, an escape) is dropped: none has a place in a tagline, a list or a signature, and
+// a terminal or a mail program may act on one.
 QString oneLine(QString text);
 
 // A one-line value as a file or the store keeps it and gives it back: `oneLine`, with each lone
