@@ -22,8 +22,9 @@ const QString NothingToExport =
 constexpr qsizetype ChunkBytes = 1 << 20;
 
 // Writes the texts of the record set, in set order, to the file at path, replacing it whole only
-// once every line is written. False, with the reason, when it could not be written.
-bool writeTaglines(const QString& path, TaglineStore& store, QString* why) {
+// once every line is written, and counts them. False, with the reason, when it could not be written.
+// A set whose every tagline another copy has deleted meanwhile leaves the earlier file as it was.
+bool writeTaglines(const QString& path, TaglineStore& store, qsizetype* lines, QString* why) {
     const QFileInfo info(path);
     // The owner's write bit marks a file the user keeps; it holds even for root.
     if (info.exists() && (!info.isFile() || !(info.permissions() & QFileDevice::WriteOwner))) {
@@ -64,10 +65,15 @@ bool writeTaglines(const QString& path, TaglineStore& store, QString* why) {
             return;
         chunk.append(text.data(), static_cast<qsizetype>(text.size()));
         chunk.append("\r\n", 2);
+        ++*lines;
         if (chunk.size() >= ChunkBytes)
             flush();
     });
     flush();
+    if (ok && *lines == 0) {
+        file.cancelWriting();
+        return true;
+    }
     // Unless committed, the new file is thrown away and an earlier one stays as it was.
     if (!ok || !file.commit()) {
         *why = file.errorString();
@@ -101,14 +107,19 @@ void Exporter::Export() {
     m_ui.yield();
     QString why;
     bool written = false;
+    qsizetype lines = 0;
     try {
-        written = writeTaglines(ExportFile, store, &why);
+        written = writeTaglines(ExportFile, store, &lines, &why);
     } catch (const StoreError& error) {
         why = error.text();
     }
     if (!written)
         return notExported(
             QStringLiteral("%1 could not be written (%2).").arg(QFileInfo(ExportFile).absoluteFilePath(), why));
+    if (lines == 0) {
+        m_ui.messageBox(NothingToExport, MsgStyle::Information, ExportTitle);
+        return;
+    }
     // Every line written, the store stands past the last record: no record is current.
     store.MoveLast();
     store.MoveNext();
