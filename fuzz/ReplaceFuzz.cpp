@@ -1,7 +1,7 @@
 // Replace with any old and new texts over a small store: the run ends, and where no rewrite meets
 // another tagline's text (which merges the two), the store holds exactly what a plain reference makes of
-// each tagline: every place of the old text replaced once, left to right, or, when the new text is
-// shorter, the old text replaced again and again until it is gone.
+// each tagline: the first place of the old text that holds a character of the tagline as it was
+// replaced, again and again until no such place is left.
 #include "FuzzSupport.h"
 #include "shell/Program.h"
 #include "sqlite/SqliteTaglineStore.h"
@@ -18,23 +18,17 @@ const QStringList Taglines = {"a",   "b",    "ab",  "ba",  "aab", "abba",   "a b
 // Every text a tagline passes through on its way, its last the result.
 QStringList rewrites(QString t, const QString& s, const QString& n) {
     QStringList steps;
-    if (n.size() < s.size()) {
-        for (qsizetype at = t.indexOf(s); at >= 0; at = t.indexOf(s)) {
-            t.replace(at, s.size(), n);
-            steps << t;
-        }
-        return steps;
-    }
-    std::vector<qsizetype> places;
-    for (qsizetype at = t.indexOf(s); at >= 0; at = t.indexOf(s, at + s.size()))
-        places.push_back(at);
-    qsizetype shift = 0;
-    for (const qsizetype at : places) {
-        t.replace(at + shift, s.size(), n);
-        shift += n.size() - s.size();
+    QString own(t.size(), QLatin1Char('o')); // 'o' marks a character the tagline had, 'n' one of n's
+    for (;;) {
+        qsizetype at = t.indexOf(s);
+        while (at >= 0 && !own.mid(at, s.size()).contains(QLatin1Char('o')))
+            at = t.indexOf(s, at + 1);
+        if (at < 0)
+            return steps;
+        t.replace(at, s.size(), n);
+        own.replace(at, s.size(), QString(n.size(), QLatin1Char('n')));
         steps << t;
     }
-    return steps;
 }
 
 QString folded(const QString& text) {

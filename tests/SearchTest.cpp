@@ -227,6 +227,11 @@ TEST_F(Search, RewritesEndWhenTheyCouldOtherwiseRepeatForever) {
         // A shorter new text is sought again in each rewrite, as a fresh find would: each rewrite
         // shortens the tagline, so the run ends, and what a rewrite forms is replaced too.
         {"places that overlap", {"aaaa", "baaab"}, "aa", "a", {"bab", "a"}, 5},
+        // A longer new text is sought again too, where a rewrite forms the old text with the text
+        // around it; what the new texts alone form is left, or this run would never end.
+        {"formed anew", {"Wow!!!", "a dog"}, "!!", "! !", {"a dog", "Wow! ! !"}, 2},
+        {"formed anew at the end", {"xaaa"}, "aa", "aba", {"xababa"}, 2},
+        {"formed by new texts alone, without end", {"abb"}, "ab", "bbaa", {"bbabbaa"}, 2},
         {"spaces squeezed", {"double  spaced    text"}, "  ", " ", {"double spaced text"}, 4},
         // The store keeps a lone surrogate as U+FFFD; the rewritten record is still recognised.
         {"a lone surrogate",

@@ -10,6 +10,7 @@
 #include "store/TaglineStore.h"
 
 #include <QHash>
+#include <algorithm>
 #include <vector>
 
 namespace {
@@ -23,13 +24,13 @@ QString searchQuery(const QString& text) {
            text + QStringLiteral("*'");
 }
 
-// Where s stands in t letter for letter, left to right, each place after the end of the one before.
-std::vector<qsizetype> placesOf(const QString& s, const QString& t) {
-    std::vector<qsizetype> places;
-    for (qsizetype at = t.indexOf(s, 0, Qt::CaseSensitive); at >= 0;
-         at = t.indexOf(s, at + s.size(), Qt::CaseSensitive))
-        places.push_back(at);
-    return places;
+// The first place where s stands in t letter for letter and covers a character marked in `original`,
+// or -1.
+qsizetype firstPlaceHolding(const QString& s, const QString& t, const std::vector<bool>& original) {
+    for (qsizetype at = t.indexOf(s, 0, Qt::CaseSensitive); at >= 0; at = t.indexOf(s, at + 1, Qt::CaseSensitive))
+        if (std::any_of(original.begin() + at, original.begin() + at + s.size(), [](bool own) { return own; }))
+            return at;
+    return -1;
 }
 
 } // namespace
@@ -117,52 +118,54 @@ void SearchReplace::ReplaceText() {
 }
 
 // Each rewrite deletes the record and stores its text with one occurrence of s replaced, so the new
-// record joins the set at its end and is met again further on in the walk. Where n is shorter than s
-// the rewritten text is searched again, as a fresh find would: every rewrite shortens the tagline, so
-// the run ends, and an occurrence that a rewrite forms is replaced too. Otherwise a record is rewritten
-// only at the places s held in it when the walk first met it: a text that n brought in, s found only
-// in another letter case, or a wildcard that made the record match are never taken up, so the run
-// always ends. Records are told apart by their texts as the store keeps them (unique), not by their
-// places: a timer tick during DoUpdate's message may show the whole store in the set, which only
-// lengthens the walk, since a record that holds s letter for letter also matches it as a pattern.
+// record joins the set at its end and is met again further on in the walk, where the first place of s
+// is sought again, as a fresh find would: an occurrence that a rewrite forms with the text around it
+// ("!!" in "Wow! !!" after "Wow!!!" with "!!" by "! !") is replaced too. A place is taken only when it
+// holds at least one character the tagline had when the walk first met it; each rewrite replaces that
+// character for good, so a tagline is rewritten at most once per character and the run always ends. A
+// text made only of what the new text brought in is never taken up: n holding s, or pieces of n that
+// would go on forming s without end. Neither is s found only in another letter case, nor a wildcard
+// that made the record match. Records are told apart by their texts as the store keeps them (unique),
+// not by their places: a timer tick during DoUpdate's message may show the whole store in the set,
+// which only lengthens the walk, since a record that holds s letter for letter also matches it as a
+// pattern.
 //
 // The writes are grouped: a delete and the text that replaces it always commit together, a group
 // at least every 100 ms and before DoUpdate's message. A failure rolls back the group it struck;
 // `kept` counts the rewrites committed before it.
 void SearchReplace::rewriteMatches(TaglineStore& store, const QString& s, const QString& n, int& count, int& kept) {
-    // The places still due in each text this run stored, keyed by that text (texts are unique).
-    QHash<QString, std::vector<qsizetype>> due;
-    const qsizetype shift = n.size() - s.size();
+    // Which characters of each text this run stored are still the tagline's own, keyed by that text
+    // (texts are unique).
+    QHash<QString, std::vector<bool>> own;
     Transaction group(store);
     long long row = 0;
     while (row < store.RecordCount()) {
         store.setAbsolutePosition(row);
         const QString t = store.Tagline();
-        const auto stored = due.find(t);
-        std::vector<qsizetype> places = stored != due.end() ? *stored : placesOf(s, t);
-        if (places.empty()) {
+        const auto stored = own.find(t);
+        const bool met = stored != own.end();
+        const qsizetype at = met ? firstPlaceHolding(s, t, *stored) : t.indexOf(s, 0, Qt::CaseSensitive);
+        if (at < 0) {
             ++row;
             continue;
         }
-        if (stored != due.end())
-            due.erase(stored);
+        std::vector<bool> original = met ? std::move(*stored) : std::vector<bool>(size_t(t.size()), true);
+        if (met)
+            own.erase(stored);
         store.Delete();
         store.AddNew();
-        const qsizetype at = places.front();
         const QString rewritten = t.left(at) + n + t.mid(at + s.size());
         m_session.giveTaglineFocus();
         store.setFieldText(rewritten);
         ++count;
         if (m_editing.DoUpdate(true)) {
-            const QString stored = TextFile::storable(rewritten);
-            if (shift < 0) {
-                places = placesOf(s, stored);
-            } else {
-                places.erase(places.begin());
-                for (qsizetype& place : places)
-                    place += shift;
-            }
-            due[stored] = std::move(places);
+            const auto from = original.begin() + at;
+            original.insert(original.erase(from, from + s.size()), size_t(n.size()), false);
+            // The store leaves out byte-order marks that would start the text, and changes nothing else
+            // in a rewrite of a stored text by one-line texts.
+            const QString asStored = TextFile::storable(rewritten);
+            original.erase(original.begin(), original.begin() + (rewritten.size() - asStored.size()));
+            own[asStored] = std::move(original);
             if (group.commitIfDue())
                 kept = count;
         } else {
