@@ -286,7 +286,11 @@ TEST_F(StoreTest, WriteFailuresHaveTheirOwnNumbersAndSayWhatFailed) {
             EXPECT_EQ(error.number(), ErrorNo::WriteFailed);
             EXPECT_TRUE(error.text().contains(path)) << error.text().toStdString();
             EXPECT_TRUE(error.text().contains(c.says)) << error.text().toStdString();
+            s->discardEdit(); // the next write is tried on its own, not after this one again
         }
+        s->MoveFirst();
+        s->setFieldText("a, edited");
+        EXPECT_EQ(errorOf([&] { s->SaveRecord(); }), ErrorNo::WriteFailed);
         FaultyVfs::set(FaultyVfs::Fault::None);
         s->MoveLast(); // the edit that the disk failed is still the user's: the move writes it
         s->AddNew();
@@ -322,9 +326,7 @@ TEST_F(StoreTest, AnotherCopyHoldingTheLockFailsAWriteAsLocked) {
     EXPECT_TRUE(error.text().contains("another")) << error.text().toStdString();
     ASSERT_EQ(sqlite3_exec(theirs, "COMMIT", nullptr, nullptr, nullptr), SQLITE_OK);
     sqlite3_close(theirs);
-    s->AddNew();
-    s->setFieldText("mine");
-    s->SaveRecord();
+    s->MoveFirst(); // the new tagline the lock refused is still the user's: the move writes it
     s->Refresh();
     EXPECT_EQ(texts(*s), QStringList({"a", "theirs", "mine"}));
 

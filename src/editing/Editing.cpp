@@ -101,6 +101,9 @@ void Editing::UpdateTaglines() {
             m_ui.messageBox(StoreSession::UpdatedTwice, MsgStyle::Ok);
             store.Refresh();
             store.MoveFirst();
+        } else if (error.number() == ErrorNo::Cancelled) {
+            m_ui.messageBox(StoreSession::EmptyRefused, MsgStyle::Exclamation);
+            store.discardEdit(); // the box shows the stored text again
         } else if (error.number() == ErrorNo::AlreadyDeleted) {
             m_ui.messageBox(QStringLiteral("Another copy of Quillory changed or deleted this tagline, so your edit "
                                            "was not saved:\n\n%1")

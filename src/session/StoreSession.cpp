@@ -93,6 +93,9 @@ void StoreSession::giveTaglineFocus() {
 
 const QString StoreSession::UpdatedTwice =
     QStringLiteral(" That tagline was already in the Quillory Tagline database and was not added. ");
+const QString StoreSession::EmptyRefused =
+    QStringLiteral("A tagline cannot be empty, so the emptied tagline was not saved and keeps its text. Delete "
+                   "Current Tagline removes a tagline.");
 
 void StoreSession::saveEditOrTell() {
     if (!m_store)
@@ -104,6 +107,8 @@ void StoreSession::saveEditOrTell() {
             throw;
         if (error.number() == ErrorNo::Duplicate)
             m_ui.messageBox(UpdatedTwice, MsgStyle::Ok);
+        else if (error.number() == ErrorNo::Cancelled)
+            m_ui.messageBox(EmptyRefused, MsgStyle::Exclamation);
     }
 }
 
@@ -160,10 +165,12 @@ bool StoreSession::isWriteFailure(const StoreError& error) {
     return error.number() == ErrorNo::WriteFailed || error.number() == ErrorNo::Locked;
 }
 
-void StoreSession::tellWriteFailure(const StoreError& error) {
+void StoreSession::tellWriteFailure(const StoreError& error, const QString& lost) {
     m_ui.setMousePointer(Pointer::Default);
-    m_ui.messageBox(QStringLiteral("Quillory could not save to the tagline database.\n\n%1").arg(error.text()),
-                    MsgStyle::Exclamation);
+    QString told = QStringLiteral("Quillory could not save to the tagline database.\n\n%1").arg(error.text());
+    if (!lost.isEmpty())
+        told += QStringLiteral("\n\nThis tagline was not saved:\n%1").arg(lost);
+    m_ui.messageBox(told, MsgStyle::Exclamation);
 }
 
 void StoreSession::storeBusy() {

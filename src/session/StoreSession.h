@@ -36,10 +36,12 @@ public:
 
     // Update Taglines' message for an edit whose text another tagline already has.
     static const QString UpdatedTwice;
+    // The message for an edit that emptied the tagline box.
+    static const QString EmptyRefused;
 
     // Writes an edit of the tagline box in progress, as a move away from it would. One the store
-    // refuses as a duplicate is told with Update Taglines' message and dropped, never lost in silence;
-    // a write the disk or a lock refuses goes up.
+    // refuses (a duplicate, an empty box) is told and dropped, never lost in silence; a write the disk
+    // or a lock refuses goes up.
     void saveEditOrTell();
     // Runs saveEditOrTell first: every recount starts from the edit saved or told.
     void TotalRecords();
@@ -58,7 +60,8 @@ public:
     // A write the disk or another program's lock refused: the command that met it stops, and the user
     // is told what failed instead of losing the tagline in silence.
     static bool isWriteFailure(const StoreError& error);
-    void tellWriteFailure(const StoreError& error);
+    // `lost` is a text from the box that goes with the closing window.
+    void tellWriteFailure(const StoreError& error, const QString& lost = {});
     void storeBusy() override;
     void currentChanged() override;
 

@@ -94,7 +94,7 @@ void Program::guarded(const std::function<void()>& operation) {
         if (StoreSession::isWriteFailure(error))
             m_session.tellWriteFailure(error);
         else if (error.number() == ErrorNo::NoStore)
-            m_ui.messageBox(error.text(), MsgStyle::Exclamation);
+            m_ui.messageBox(error.detail(), MsgStyle::Exclamation);
         else
             std::fprintf(stderr, "quillory: %d %s\n", error.number(), qPrintable(error.text()));
     } catch (const std::exception& error) {
@@ -256,10 +256,13 @@ void Program::TheEnd() {
     // Each step runs whatever the one before it met: the user's settings are never lost because the
     // signature could not be written or the store could not be read. The edit in progress is saved (or
     // its refusal told) first, so that the signature and the store agree on the tagline.
+    const QString inBox = m_session.store() ? m_session.store()->fieldText() : QString();
     try {
         m_session.saveEditOrTell();
     } catch (const StoreError& error) {
-        m_session.tellWriteFailure(error);
+        m_session.tellWriteFailure(error, inBox);
+        // Told as lost: no later attempt while the program closes writes it behind the message's back.
+        m_session.store()->discardEdit();
     }
     std::optional<QString> fourth;
     if (!m_state.run.disableFlag) {

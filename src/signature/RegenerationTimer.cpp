@@ -45,6 +45,12 @@ void RegenerationTimer::Timer1Tick() {
         // A pick moves the record, and a move saves the edit: a half-typed tagline waits for the user.
         if (m_session.editInProgress())
             return;
+        try {
+            // An edit left in the box is saved before the pick moves away, or its refusal told.
+            m_session.saveEditOrTell();
+        } catch (const StoreError&) {
+            return; // a lock or the disk refused it: it stays in the box for a later tick to write
+        }
         int p = 0;
         try {
             p = m_modes.PickRandomTagline();

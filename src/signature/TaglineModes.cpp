@@ -105,6 +105,9 @@ void TaglineModes::tellIfPickFailed(const StoreError& error) {
 
 void TaglineModes::RememberRandomCommand() {
     m_writer.forgetToldFailure();
+    m_session.requireStore(); // with none open, the user is told and the mode stays
+    // The pick moves away from an edit in the box: it is saved first, or its refusal told.
+    m_session.saveEditOrTell();
     try {
         RememberRandom();
     } catch (const StoreError& error) {

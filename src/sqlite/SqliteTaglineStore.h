@@ -59,6 +59,7 @@ public:
     void setFieldText(const QString& text) override;
     bool hasPendingRecord() const override { return m_pending; }
     void saveEdit() override;
+    void discardEdit() override;
 
     QString textAt(long long row) const override;
     void forEachText(const std::function<void(std::string_view utf8)>& visit) override;

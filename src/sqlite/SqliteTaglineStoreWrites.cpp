@@ -170,10 +170,11 @@ void SqliteTaglineStore::writeEdit() {
         const long long row = m_pos;
         notify([row](StoreObserver& o) { o.rowChanged(row); });
     } catch (const StoreError& error) {
-        // A lock or the disk failing is no refusal of the user's text: the edit of a stored record is
-        // written again by the next move, as it stays in the box meanwhile. A pending record that could
-        // not be stored is given up at the next move, as for any refusal.
-        if (m_pending || (error.number() != ErrorNo::Locked && error.number() != ErrorNo::WriteFailed))
+        // A lock or the disk failing is no refusal of the user's text: an edit or a new tagline stays in
+        // the box and the next move writes it again. A new record of a bulk run is given up at the next
+        // move, as for any refusal: the rest of its group is rolled back.
+        const bool refusal = error.number() != ErrorNo::Locked && error.number() != ErrorNo::WriteFailed;
+        if (refusal || (m_pending && m_groupDepth > 0))
             m_editRefused = true;
         throw;
     }
@@ -198,5 +199,10 @@ void SqliteTaglineStore::commitEdit() {
 
 void SqliteTaglineStore::saveEdit() {
     busy();
+    commitEdit();
+}
+
+void SqliteTaglineStore::discardEdit() {
+    m_editRefused = true;
     commitEdit();
 }

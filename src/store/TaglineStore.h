@@ -76,6 +76,8 @@ public:
     // Writes an edit in progress as a move away from it would; call it before closing the store.
     // A refusal is thrown; an edit already refused is dropped.
     virtual void saveEdit() = 0;
+    // Gives up an edit in progress or a pending new record, as a refused one is given up.
+    virtual void discardEdit() = 0;
 
     // The text at a position of the record set (a row of the grid), read without moving.
     virtual QString textAt(long long row) const = 0;

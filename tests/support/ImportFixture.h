@@ -60,6 +60,7 @@ public:
     bool hasPendingRecord() const override { return m->hasPendingRecord(); }
     QString textAt(long long row) const override { return m->textAt(row); }
     void saveEdit() override { m->saveEdit(); }
+    void discardEdit() override { m->discardEdit(); }
     void forEachText(const std::function<void(std::string_view)>& visit) override { m->forEachText(visit); }
     bool isReadOnly() const override { return m->isReadOnly(); }
     bool storeIsEmpty() const override { return m->storeIsEmpty(); }
