@@ -1,4 +1,4 @@
-// Edits the store refuses, told wherever they are met.
+// Edits the store refuses, told wherever they are met, and the keys of the windows and the grid.
 #include "MainViewFixture.h"
 
 #include <sqlite3.h>
@@ -121,6 +121,101 @@ private slots:
         const QString once = QStringLiteral("No tagline database is open");
         QCOMPARE(told[0].count(once), 1);
         QVERIFY2(told[0].contains(path("tags.mdb")), qPrintable(told[0]));
+    }
+
+    // Space on a mode button leaves the keyboard on the mode just chosen, now shown by its lit twin.
+    void spaceOnAModeButtonKeepsTheFocusOnThatMode_data() {
+        QTest::addColumn<QString>("mode");
+        QTest::newRow("Random") << "Random";
+        QTest::newRow("Static") << "Static";
+        QTest::newRow("Disable") << "Disable";
+    }
+    void spaceOnAModeButtonKeepsTheFocusOnThatMode() {
+        QFETCH(QString, mode);
+        view()->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(view()));
+        auto* toolbar = view()->findChild<QToolBar*>("Toolbar1");
+        button(mode == "Static" ? "Disable" : "Static")->trigger();
+        settle();
+        QWidget* plain = toolbar->widgetForAction(button(mode));
+        QTRY_VERIFY(plain->isVisible());
+        plain->setFocus(Qt::TabFocusReason);
+        QVERIFY(plain->hasFocus());
+        QTest::keyClick(plain, Qt::Key_Space);
+        settle();
+        QVERIFY(button(mode + "On")->isVisible());
+        QCOMPARE(QApplication::focusWidget(), toolbar->widgetForAction(button(mode + "On")));
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Space); // a second Space changes nothing
+        settle();
+        QVERIFY(button(mode + "On")->isVisible());
+    }
+
+    // The grid's keys move from the row the user is on, the row for adding too; the Delete key leaves
+    // a neighbour current, as Delete Current Tagline does.
+    void gridKeysMoveFromTheRowTheUserIsOn_data() {
+        QTest::addColumn<int>("start"); // the row clicked; -1 is the row for adding, the logic on the first
+        QTest::addColumn<QList<int>>("keys");
+        QTest::addColumn<int>("row");
+        QTest::addColumn<QString>("count");
+        const QString five = QStringLiteral("Total Taglines: 5 ");
+        QTest::newRow("Up from the row for adding") << -1 << QList<int>{Qt::Key_Up} << 4 << five;
+        QTest::newRow("Home from the row for adding") << -1 << QList<int>{Qt::Key_Home} << 0 << five;
+        QTest::newRow("PageUp from the row for adding") << -1 << QList<int>{Qt::Key_PageUp} << 0 << five;
+        QTest::newRow("Delete, then Down")
+            << 3 << QList<int>{Qt::Key_Delete, Qt::Key_Down} << 3 << "Total Taglines: 4 ";
+        QTest::newRow("Delete") << 3 << QList<int>{Qt::Key_Delete} << 2 << "Total Taglines: 4 ";
+    }
+    void gridKeysMoveFromTheRowTheUserIsOn() {
+        QFETCH(int, start);
+        QFETCH(QList<int>, keys);
+        QFETCH(int, row);
+        QFETCH(QString, count);
+        view()->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(view()));
+        auto* grid = view()->findChild<QTableView*>("DBGrid1");
+        grid->setFocus();
+        const int clicked = start < 0 ? 5 : start;
+        QTest::mouseClick(grid->viewport(), Qt::LeftButton, {},
+                          grid->visualRect(grid->model()->index(clicked, 0)).center());
+        settle();
+        QCOMPARE(grid->currentIndex().row(), clicked);
+        for (int key : keys) {
+            QTest::keyClick(grid, static_cast<Qt::Key>(key));
+            settle();
+        }
+        QCOMPARE(program->store()->AbsolutePosition(), row);
+        QCOMPARE(grid->currentIndex().row(), row);
+        QCOMPARE(view()->findChild<QLabel*>("panel3")->text(), count);
+    }
+
+    // Enter in the delay box takes the typed delay, as leaving the box does.
+    void enterInTheDelayBoxTakesTheDelay() {
+        auto* box = view()->findChild<QComboBox*>("cboDelayTags");
+        button("Delay")->trigger();
+        QTRY_VERIFY(box->isVisible() && box->lineEdit()->hasFocus());
+        QTest::keyClicks(box->lineEdit(), "7");
+        QTest::keyClick(box->lineEdit(), Qt::Key_Return);
+        settle();
+        QCOMPARE(program->state().window.lblDelayMe, QStringLiteral("7"));
+        QCOMPARE(program->state().run.delayValue, QStringLiteral("7"));
+        QVERIFY(!box->isVisible());
+    }
+
+    // F1 opens Help from every window of the program.
+    void f1OpensHelpFromEveryWindow_data() {
+        QTest::addColumn<QString>("window");
+        for (const char* window : {"frmNames", "frmEmail", "frmFilters", "frmAbout"})
+            QTest::newRow(window) << window;
+    }
+    void f1OpensHelpFromEveryWindow() {
+        QFETCH(QString, window);
+        QWidget* shown = open(window);
+        QVERIFY(shown);
+        shown->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(shown));
+        QVERIFY(!shownWindow("frmHelp"));
+        QTest::keyClick(shown->focusWidget() ? shown->focusWidget() : shown, Qt::Key_F1);
+        QTRY_VERIFY(shownWindow("frmHelp"));
     }
 
 private:

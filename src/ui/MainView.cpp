@@ -158,6 +158,11 @@ void MainView::buildToolbar(QWidget* client) {
         m_program.delayBoxChosen(m_delayBox->currentText());
         requestRender();
     });
+    // Enter takes a typed delay as choosing one from the list does.
+    connect(m_delayBox->lineEdit(), &QLineEdit::returnPressed, this, [this] {
+        m_program.delayBoxChosen(m_delayBox->currentText());
+        requestRender();
+    });
     m_delayBox->installEventFilter(this);
     m_delayBox->lineEdit()->installEventFilter(this);
 }
@@ -186,8 +191,10 @@ void MainView::buildMenus() {
         preference->setCheckable(true);
         announceAsCheckItem(preference);
     }
-    // F1 is the Help menu item, and runs its command.
-    m_menuItems.at(QStringLiteral("mnuHelp2"))->setShortcut(QKeySequence::HelpContents);
+    // F1 is the Help menu item, and runs its command from every window of the program.
+    QAction* help = m_menuItems.at(QStringLiteral("mnuHelp2"));
+    help->setShortcut(QKeySequence::HelpContents);
+    help->setShortcutContext(Qt::ApplicationShortcut);
 }
 
 void MainView::buildStoreViews(QWidget* client) {
@@ -222,11 +229,16 @@ void MainView::buildStoreViews(QWidget* client) {
                             QAbstractItemView::AnyKeyPressed);
     m_grid->setFont(sansFont(8.25));
     setTextColour(m_grid, Colour::Navy, Qt::white);
+    // The Delete key on a tagline's row is Delete Current Tagline: a neighbour becomes current and the
+    // count follows.
     auto* erase = new QShortcut(QKeySequence::Delete, m_grid, nullptr, nullptr, Qt::WidgetShortcut);
     connect(erase, &QShortcut::activated, this, [this] {
         const QModelIndex current = m_grid->currentIndex();
-        if (current.isValid())
-            m_model->removeRows(current.row(), 1);
+        const TaglineStore* store = m_program.store();
+        if (current.isValid() && store && current.row() == store->AbsolutePosition()) {
+            m_program.toolbarClicked(QStringLiteral("Delete"));
+            requestRender();
+        }
     });
 
     m_tagline = new QLineEdit(client);
@@ -332,11 +344,24 @@ void MainView::render() {
         return;
     m_rendering = true;
     const MainState& state = m_program.state();
+    QString focused; // the toolbar button the keyboard is on
+    for (auto& [key, action] : m_buttons)
+        if (QWidget* button = m_toolbar->widgetForAction(action); button && button->hasFocus())
+            focused = key;
     for (auto& [key, action] : m_buttons) {
         const ToolButtonState& button = state.window.toolbar.at(key);
         action->setVisible(button.visible);
         action->setEnabled(button.enabled);
         action->setChecked(button.pressed);
+    }
+    // A mode button that hides gives way to its twin ("Static" to "StaticOn", and back): the keyboard
+    // stays on the mode just chosen rather than moving on to the next button, which Space would press.
+    if (!focused.isEmpty() && !m_buttons.at(focused)->isVisible()) {
+        const QString twin = focused.endsWith(QLatin1String("On")) ? focused.chopped(2) : focused + QLatin1String("On");
+        if (const auto other = m_buttons.find(twin); other != m_buttons.end() && other->second->isVisible()) {
+            m_toolbar->layout()->activate(); // the bar shows and hides its buttons in its layout
+            m_toolbar->widgetForAction(other->second)->setFocus(Qt::TabFocusReason);
+        }
     }
     for (auto& [name, action] : m_menuItems) {
         const MenuItemState& item = state.window.menu.at(name);

@@ -14,8 +14,24 @@ long long TaglineGrid::records() const {
 }
 
 void TaglineGrid::choose(long long row) {
-    if (row >= 0 && row < records() && row != m_current)
+    if (row < 0 || row >= records())
+        return;
+    if (row != m_current)
         m_current = m_choose(row);
+    // Off the row for adding, which the render leaves as it is, to the logic's row, moved or not.
+    if (onRowForAdding() && m_current >= 0)
+        showRow(m_current);
+}
+
+bool TaglineGrid::onRowForAdding() const {
+    const QModelIndex shown = currentIndex();
+    return shown.isValid() && shown.row() >= records();
+}
+
+void TaglineGrid::showRow(long long row) {
+    const QModelIndex at = model()->index(static_cast<int>(row), 0);
+    setCurrentIndex(at);
+    scrollTo(at);
 }
 
 void TaglineGrid::showCurrent(long long row) {
@@ -24,42 +40,41 @@ void TaglineGrid::showCurrent(long long row) {
     const QModelIndex shown = currentIndex();
     // A click on the row for adding leaves the logic where it was; that row stays the one the user
     // types into until the logic moves.
-    if (!moved && shown.isValid() && shown.row() >= records())
+    if (!moved && onRowForAdding())
         return;
     if (row < 0) {
         if (shown.isValid())
             selectionModel()->clear();
         return;
     }
-    if (shown.row() != row) {
-        const QModelIndex at = model()->index(static_cast<int>(row), 0);
-        setCurrentIndex(at);
-        scrollTo(at);
-    }
+    if (shown.row() != row)
+        showRow(row);
 }
 
 void TaglineGrid::keyPressEvent(QKeyEvent* event) {
     const int rowHeight = std::max(1, verticalHeader()->defaultSectionSize());
     const long long page = std::max(1, viewport()->height() / rowHeight - 1);
+    // The keys move from the row the user is on: the row for adding, below every record, once clicked.
+    const long long from = onRowForAdding() ? records() : m_current;
     long long target;
     switch (event->key()) {
     case Qt::Key_Up:
-        target = m_current - 1;
+        target = from - 1;
         break;
     case Qt::Key_Down:
-        target = m_current + 1;
+        target = from + 1;
         break;
     case Qt::Key_PageUp:
-        target = std::max(0LL, m_current - page);
+        target = std::max(0LL, from - page);
         break;
     case Qt::Key_PageDown:
-        target = std::min(records() - 1, m_current + page);
+        target = std::max(from, std::min(records() - 1, from + page));
         break;
     case Qt::Key_Home:
         target = 0;
         break;
     case Qt::Key_End:
-        target = records() - 1;
+        target = std::max(from, records() - 1);
         break;
     default:
         QTableView::keyPressEvent(event);

@@ -27,6 +27,8 @@ protected:
 
 private:
     void choose(long long row);
+    bool onRowForAdding() const;
+    void showRow(long long row);
     // The rows that hold records; the model's last row is the one for adding.
     long long records() const;
 
