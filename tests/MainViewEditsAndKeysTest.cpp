@@ -218,6 +218,75 @@ private slots:
         QTRY_VERIFY(shownWindow("frmHelp"));
     }
 
+    // A list manager's Add selects nothing, so Remove has nothing to remove.
+    void removeIsOffAfterAdd_data() {
+        QTest::addColumn<QString>("window");
+        for (const char* window : {"frmNames", "frmEmail", "frmFilters"})
+            QTest::newRow(window) << window;
+    }
+    void removeIsOffAfterAdd() {
+        QFETCH(QString, window);
+        QWidget* shown = open(window);
+        QVERIFY(shown);
+        auto* list = shown->findChild<QListWidget*>();
+        auto* remove = shown->findChild<QPushButton*>("cmdRemove");
+        shown->findChild<QLineEdit*>()->setText(QStringLiteral("typed entry"));
+        shown->findChild<QPushButton*>("cmdAdd")->click();
+        QVERIFY(list->selectedItems().isEmpty());
+        QVERIFY(!remove->isEnabled());
+    }
+
+    // A tagline longer than the box shows its start.
+    void aLongTaglineShowsItsStart() {
+        auto* box = view()->findChild<QLineEdit*>("txtTagline");
+        const QString longLine = QStringLiteral("Start of it ") + QString(300, QLatin1Char('x')) + " end";
+        whenModal<QInputDialog>([&](QInputDialog* dialog) {
+            dialog->setTextValue(longLine);
+            dialog->accept();
+        });
+        button("Add")->trigger();
+        settle();
+        view()->findChild<QToolButton*>("navLast")->click();
+        settle();
+        QCOMPARE(box->text(), longLine);
+        QCOMPARE(box->cursorPosition(), 0);
+    }
+
+    // A long name leaves the count in full view.
+    void aLongNameLeavesTheCountInView() {
+        write("Names.dat", crlf({QStringLiteral("Ann ") + QString(200, QLatin1Char('y'))}));
+        QWidget* names = open("frmNames");
+        auto* list = names->findChild<QListWidget*>();
+        QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualItemRect(list->item(0)).center());
+        settle();
+        auto* count = view()->findChild<QLabel*>("panel3");
+        auto* bar = view()->findChild<QWidget*>("StatusBar1");
+        QVERIFY(count->isVisible());
+        QVERIFY2(count->geometry().right() < bar->width(), qPrintable(QString::number(count->geometry().right())));
+        QVERIFY(QFontMetrics(count->font()).horizontalAdvance(count->text()) <= count->contentsRect().width());
+    }
+
+    // The timer's return to the whole store from a search that no longer holds its pick ends the search
+    // on show: its total and Show All Taglines go.
+    void theTimersReturnToTheWholeStoreEndsTheSearchOnShow() {
+        whenModal<QInputDialog>([](QInputDialog* dialog) {
+            dialog->setTextValue(QStringLiteral("f*"));
+            dialog->accept();
+        });
+        button("Find")->trigger();
+        settle();
+        QVERIFY(button("AllTags")->isVisible());
+        QCOMPARE(messagesDuring([&] { button("Random")->trigger(); }), QStringList());
+        program->delayBoxChosen(QStringLiteral("0"));
+        program->session().setCount(50); // a count the search result cannot reach
+        random.values = {0.99};
+        QCOMPARE(messagesDuring([&] { ui->tick(); }), QStringList());
+        QCOMPARE(program->store()->RecordCount(), 5);
+        QVERIFY(!button("AllTags")->isVisible());
+        QVERIFY(!item("mnuAllTaglines")->isEnabled());
+        QVERIFY(!view()->findChild<QLabel*>("panel4")->isVisible());
+    }
+
 private:
     // Every message box the action shows, answered with OK.
     QStringList messagesDuring(const std::function<void()>& action) {

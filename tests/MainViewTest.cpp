@@ -127,6 +127,7 @@ private slots:
     void anEditAMoveCouldNotWriteForALockIsWrittenByTheNextMove() {
         opened->setBusyTimeout(50);
         auto* box = view()->findChild<QLineEdit*>("txtTagline");
+        box->end(false); // the box shows a tagline from its start
         QTest::keyClicks(box, " edited");
         sqlite3* theirs = nullptr;
         QCOMPARE(sqlite3_open(path("tags.mdb").toUtf8().constData(), &theirs), SQLITE_OK);

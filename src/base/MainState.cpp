@@ -10,6 +10,13 @@ void MainState::takeDelayBoxText() {
     window.delayBoxVisible = false;
 }
 
+void MainState::searchEnded() {
+    button(QStringLiteral("AllTags")).visible = false;
+    button(QStringLiteral("AllTags")).pressed = false;
+    item(QStringLiteral("mnuAllTaglines")).enabled = false;
+    window.panel4Visible = false;
+}
+
 QString Text::totalText(const QString& count) {
     return TotalPrefix + count + QLatin1Char(' ');
 }

@@ -65,6 +65,8 @@ struct MainState {
     void takeDelayBoxText();
     // txtTagline's got-focus steps.
     void taglineTakesFocus();
+    // The whole store is on show again: the search's total and Show All Taglines go.
+    void searchEnded();
 };
 
 // The texts the program shows in fixed places.

@@ -139,8 +139,5 @@ void Editing::AllTaglines() {
     m_session.TotalRecords();
     store.MoveFirst();
     m_modes.RememberStatic();
-    m_state.button("AllTags").visible = false;
-    m_state.button("AllTags").pressed = false;
-    m_state.item("mnuAllTaglines").enabled = false;
-    m_state.window.panel4Visible = false;
+    m_state.searchEnded();
 }

@@ -114,6 +114,7 @@ void ListManager::Add() {
     const QString entry = TextFile::oneLine(m_text);
     m_entries.insert(sortedPlace(m_entries, entry), entry);
     m_selected = -1;
+    m_removeEnabled = false; // nothing is selected for it to remove
     textChanged(QString());
     m_ui.setFocus(m_config.textBoxName);
 }

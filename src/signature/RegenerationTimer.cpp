@@ -60,6 +60,7 @@ void RegenerationTimer::Timer1Tick() {
                 store.setRecordSource(QStringLiteral("Query"));
                 m_session.TotalRecords();
                 store.MoveFirst();
+                m_state.searchEnded();
             }
             return;
         }

@@ -23,6 +23,7 @@
 #include <QTimer>
 #include <QToolBar>
 #include <QToolButton>
+#include <algorithm>
 
 namespace {
 
@@ -320,6 +321,22 @@ void MainView::buildStatusBar(QWidget* client) {
     }
 }
 
+// The panels size to their text, but a long name or address is cut short rather than pushing the count
+// off the bar: the two share what the count and the search total leave.
+void MainView::fitNamePanels() {
+    constexpr int Gaps = 40; // the bar's margins and the spaces between its panels, with some to spare
+    QWidget* bar = m_panels[1]->parentWidget();
+    int room = bar->contentsRect().width() - Gaps;
+    for (int i = 3; i <= 4; ++i)
+        if (!m_panels[i]->isHidden())
+            room -= std::max(m_panels[i]->sizeHint().width(), m_panels[i]->minimumWidth());
+    const int wants[] = {0, m_panels[1]->sizeHint().width(), m_panels[2]->sizeHint().width()};
+    for (int i = 1; i <= 2; ++i) {
+        const int share = std::max(room / 2, room - wants[3 - i]);
+        m_panels[i]->setMaximumWidth(std::max(share, m_panels[i]->minimumWidth()));
+    }
+}
+
 void MainView::attachStore() {
     m_model->setStore(m_program.store());
 }
@@ -372,6 +389,7 @@ void MainView::render() {
     for (int i = 1; i <= 4; ++i)
         m_panels[i]->setText(state.window.panel[i]);
     m_panels[4]->setVisible(state.window.panel4Visible);
+    fitNamePanels();
 
     if (m_delayBox->currentText() != state.window.delayBoxText)
         m_delayBox->setEditText(state.window.delayBoxText);
@@ -388,8 +406,10 @@ void MainView::render() {
         if (m_model->store() != store)
             attachStore();
         const QString text = store->fieldText();
-        if (m_tagline->text() != text)
+        if (m_tagline->text() != text) {
             m_tagline->setText(text);
+            m_tagline->setCursorPosition(0); // a tagline longer than the box shows its start
+        }
         m_model->refreshMarks();
         m_grid->showCurrent(store->AbsolutePosition());
     }

@@ -45,6 +45,7 @@ private:
     void buildMenus();
     void buildStoreViews(QWidget* client);
     void buildStatusBar(QWidget* client);
+    void fitNamePanels();
 
     Program& m_program;
     QToolBar* m_toolbar = nullptr;
