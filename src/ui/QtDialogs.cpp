@@ -1,5 +1,7 @@
 #include "QtDialogs.h"
 
+#include "Look.h"
+
 #include <QApplication>
 #include <QDir>
 #include <QFileDialog>
@@ -84,6 +86,9 @@ QWidget* QtDialogs::parent() const {
 
 int QtDialogs::runModal(QDialog& dialog) {
     const bool handBack = m_around.opening();
+    // On the screen's middle by the frame, as every window of ours, rather than Qt's guess over its parent.
+    dialog.adjustSize();
+    centreOnScreen(&dialog);
     ++m_modalDepth;
     const int result = dialog.exec();
     if (--m_modalDepth == 0 && m_closeWaiting) {
@@ -114,8 +119,11 @@ QString QtDialogs::inputBox(const QString& prompt, const QString& title, const Q
     dialog.setObjectName(QStringLiteral("inputBox"));
     dialog.setWindowTitle(title.isEmpty() ? QStringLiteral("Quillory") : title);
     dialog.setLabelText(prompt);
-    for (QLabel* label : dialog.findChildren<QLabel*>())
+    // A long prompt wraps, so the box fits the screen at any scale.
+    for (QLabel* label : dialog.findChildren<QLabel*>()) {
         label->setTextFormat(Qt::PlainText);
+        label->setWordWrap(true);
+    }
     dialog.setTextValue(defaultText);
     // Wide enough for the window manager to show the whole title beside the icon and the buttons.
     // The dialog sizes itself to its contents, so the room goes to the text field.
