@@ -1,5 +1,6 @@
 #include "MainViewFixture.h"
 
+#include <QTextBrowser>
 #include <sqlite3.h>
 
 class MainViewTest : public MainViewFixture {
@@ -107,6 +108,43 @@ private slots:
         program->store()->MoveLast(); // the window still shows the first tagline
         button("Find")->trigger();
         QVERIFY2(agreed, qPrintable(seen));
+    }
+
+    // Help names the data folder in use and itself, not "Quillory's program folder" (an installed copy's
+    // data lie in the user's data folder, its help file elsewhere).
+    void helpNamesTheFoldersInUse() {
+        QFile::remove(path("QUILRY.HLP"));
+        QVERIFY(QFile::copy(QStringLiteral(QUILLORY_HELP_SOURCE), path("QUILRY.HLP")));
+        item("mnuHelp2")->trigger();
+        QWidget* help = shownWindow("frmHelp");
+        QVERIFY(help);
+        const QString text = help->findChild<QTextBrowser*>("helpText")->toPlainText();
+        QVERIFY2(text.contains(QStringLiteral("data folder, %1:").arg(QDir::toNativeSeparators(dir->path()))),
+                 qPrintable(text.right(600)));
+        QVERIFY2(
+            text.contains(QStringLiteral("This help file is %1.").arg(QDir::toNativeSeparators(path("QUILRY.HLP")))),
+            qPrintable(text.right(600)));
+    }
+
+    // About names the licence's full text where an installed copy has it, not a LICENSE file it lacks.
+    void aboutNamesTheInstalledLicence() {
+        QTemporaryDir share;
+        QDir(share.path()).mkpath(QStringLiteral("doc/quillory"));
+        QFile licence(share.filePath(QStringLiteral("doc/quillory/copyright")));
+        QVERIFY(licence.open(QIODevice::WriteOnly));
+        licence.close();
+        const QByteArray dataDirs = qgetenv("XDG_DATA_DIRS"), dataHome = qgetenv("XDG_DATA_HOME");
+        qputenv("XDG_DATA_DIRS", QFile::encodeName(share.path()));
+        qputenv("XDG_DATA_HOME", QFile::encodeName(share.path()));
+        item("mnuAbout")->trigger();
+        qputenv("XDG_DATA_DIRS", dataDirs);
+        qputenv("XDG_DATA_HOME", dataHome);
+        QWidget* about = shownWindow("frmAbout");
+        QVERIFY(about);
+        QString notice = about->findChild<QLabel*>("Label9")->text();
+        notice.remove(QChar(0x200B)); // where a long path may wrap
+        QVERIFY2(notice.contains(QStringLiteral("The full text is in %1.").arg(licence.fileName())),
+                 qPrintable(notice));
     }
 
     // A pipe in the help file's place would block the reader until a writer came: it is refused at once.

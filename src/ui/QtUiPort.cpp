@@ -121,7 +121,8 @@ void QtUiPort::showHelp(const QString& file, int) {
     }
     m_help->show();
     m_help->raise();
-    const QString why = m_help->showFile(QDir::current().absoluteFilePath(file));
+    // The program folder is the current one while Help opens.
+    const QString why = m_help->showFile(QDir::current().absoluteFilePath(file), QDir::currentPath());
     if (!why.isEmpty())
         messageBox(why, MsgStyle::Exclamation, m_help->windowTitle());
 }

@@ -4,16 +4,38 @@
 #include "Look.h"
 #include "base/TextFile.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QLabel>
 #include <QPushButton>
 #include <QShortcut>
+#include <QStandardPaths>
 #include <QTextBrowser>
 #include <QVBoxLayout>
 
 namespace {
+
+// Where the licence's full text lies: beside an installed copy's prefix, in the desktop's data folders
+// (a copy installed under ~/.local or /usr), or beside a portable copy's executable.
+QString licenceFile() {
+    const QDir executable(QCoreApplication::applicationDirPath());
+    QStringList candidates{executable.filePath(QStringLiteral("../share/doc/quillory/copyright"))};
+    candidates +=
+        QStandardPaths::locateAll(QStandardPaths::GenericDataLocation, QStringLiteral("doc/quillory/copyright"));
+    candidates += executable.filePath(QStringLiteral("LICENSE"));
+    for (const QString& candidate : candidates)
+        if (QFileInfo(candidate).isFile())
+            return QDir::toNativeSeparators(QFileInfo(candidate).canonicalFilePath());
+    return {};
+}
+
+// A path may wrap after any of its slashes in a narrow label.
+QString breakable(QString path) {
+    return path.replace(QLatin1Char('/'), QStringLiteral("/\u200B"));
+}
+
 QLabel* centredLabel(QWidget* parent, const QString& text, const QFont& font, const QColor& colour) {
     auto* label = new QLabel(text, parent);
     label->setAlignment(Qt::AlignCenter);
@@ -74,10 +96,15 @@ AboutView::AboutView() {
     notice->setMargin(6);
     notice->setAutoFillBackground(true);
     setTextColour(notice, Qt::black, QColor(0xE0, 0xE0, 0xE0));
-    notice->setText(QStringLiteral(
+    const QString licence = licenceFile();
+    const QString notice1 = QStringLiteral(
         "Copyright (c) 2026 the Quillory developers.\n\nReleased under the MIT License: you may use, copy, modify "
-        "and share Quillory, provided this notice is kept with it. It comes without warranty of any kind. The "
-        "LICENSE file has the full text."));
+        "and share Quillory, provided this notice is kept with it. It comes without warranty of any kind. ");
+    const QString whereFull = licence.isEmpty()
+                                  ? QStringLiteral("The LICENSE file that came with Quillory has the full text.")
+                                  : QStringLiteral("The full text is in %1.");
+    notice->setText(notice1 + whereFull.arg(breakable(licence)));
+    notice->setAccessibleName(notice1 + whereFull.arg(licence));
     notice->setFont(sansFont(8));
     notice->setGeometry(12, 80, width() - 24, 150);
     notice->setAccessibleDescription(QStringLiteral("Legal notice"));
@@ -113,7 +140,7 @@ HelpView::HelpView() : m_browser(new QTextBrowser(this)) {
     connect(new QShortcut(QKeySequence(Qt::Key_Escape), this), &QShortcut::activated, this, &QWidget::close);
 }
 
-QString HelpView::showFile(const QString& path) {
+QString HelpView::showFile(const QString& path, const QString& dataFolder) {
     const QFileInfo info(path);
     // The same reader as every data file: a pipe or a device in the help file's place is refused at
     // once instead of freezing the program while it waits for an end.
@@ -124,6 +151,9 @@ QString HelpView::showFile(const QString& path) {
             .arg(info.fileName(), QDir::toNativeSeparators(info.absolutePath()), file.error);
     }
     m_browser->setSearchPaths({info.absolutePath()});
-    m_browser->setHtml(file.lines.join(QLatin1Char('\n')));
+    QString html = file.lines.join(QLatin1Char('\n'));
+    html.replace(QLatin1String("@DATA_FOLDER@"), QDir::toNativeSeparators(dataFolder).toHtmlEscaped());
+    html.replace(QLatin1String("@HELP_FILE@"), QDir::toNativeSeparators(info.absoluteFilePath()).toHtmlEscaped());
+    m_browser->setHtml(html);
     return {};
 }

@@ -20,6 +20,8 @@ private:
     bool m_painted = false;
 };
 
+// Names the licence's full text where this copy has it: installed, a portable copy's own, or else
+// the file that came with Quillory.
 class AboutView : public QDialog {
 public:
     AboutView();
@@ -29,8 +31,9 @@ public:
 class HelpView : public QWidget {
 public:
     HelpView();
-    // Returns why the file could not be shown, or nothing.
-    QString showFile(const QString& path);
+    // Returns why the file could not be shown, or nothing. The help names the data folder in use and
+    // itself where it says @DATA_FOLDER@ and @HELP_FILE@.
+    QString showFile(const QString& path, const QString& dataFolder);
 
 private:
     QTextBrowser* m_browser;
