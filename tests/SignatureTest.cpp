@@ -427,3 +427,18 @@ TEST_F(Signature, ATickWaitsWhileTheUserIsTypingInTheTaglineBox) {
 }
 
 } // namespace
+
+// A signature path left empty (a third line of sig.dat emptied by hand) is told as such, not as an
+// empty line where the path belongs.
+TEST_F(Signature, AFailedWriteToAnEmptyPathSaysThereIsNoPath) {
+    withTaglines(2);
+    startUp();
+    program->state().run.signaturePath.clear();
+    program->toolbarClicked("Generate");
+    ASSERT_EQ(ui.messages.size(), 1u);
+    const QString told = ui.messages[0].text;
+    EXPECT_FALSE(told.contains("\n\n\n")) << told.toStdString();
+    for (const QString& line : told.split('\n').mid(0, 2))
+        EXPECT_FALSE(line.trimmed().isEmpty()) << told.toStdString();
+    EXPECT_TRUE(told.contains("no file name") && told.contains("Save Signature As")) << told.toStdString();
+}

@@ -34,8 +34,10 @@ bool SignatureWriter::writeAndTell(const std::optional<QString>& fourthLine) {
         if (!m_failureTold) {
             m_failureTold = true;
             const QString path = m_state.run.signaturePath;
-            m_ui.messageBox(QStringLiteral("Quillory could not write the signature file\n%1\n\n%2")
-                                .arg(path.isEmpty() ? path : QFileInfo(path).absoluteFilePath(), error.detail()),
+            m_ui.messageBox(path.isEmpty() ? QStringLiteral("Quillory could not write the signature file: no file name "
+                                                            "is set for it. Choose one with Save Signature As.")
+                                           : QStringLiteral("Quillory could not write the signature file\n%1\n\n%2")
+                                                 .arg(QFileInfo(path).absoluteFilePath(), error.detail()),
                             MsgStyle::Exclamation);
         }
         return false;
