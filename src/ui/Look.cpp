@@ -100,16 +100,16 @@ void placeFrame(QWidget* window, const QMargins& frame) {
     if (!screen)
         return;
     const QRect area = screen->geometry();
-    const QRect free = screen->availableGeometry();
+    const QRect usable = screen->availableGeometry();
     // A window larger than the screen (Help, a long prompt, at a large scale) shrinks as far as it may.
-    const QSize room = free.size().shrunkBy(frame);
+    const QSize room = usable.size().shrunkBy(frame);
     if (window->width() > room.width() || window->height() > room.height())
         window->resize(window->size().boundedTo(room));
     const QSize outer = window->size().grownBy(frame);
     QPoint corner(area.left() + (area.width() - outer.width()) / 2, area.top() + (area.height() - outer.height()) / 2);
     // Whatever cannot shrink keeps its title bar on the screen.
-    corner.setX(std::max(free.left(), std::min(corner.x(), free.right() + 1 - outer.width())));
-    corner.setY(std::max(free.top(), std::min(corner.y(), free.bottom() + 1 - outer.height())));
+    corner.setX(std::max(usable.left(), std::min(corner.x(), usable.right() + 1 - outer.width())));
+    corner.setY(std::max(usable.top(), std::min(corner.y(), usable.bottom() + 1 - outer.height())));
     // The client's own place, not move()'s frame corner: Qt adds the frame to that only when it already
     // knows the frame, and otherwise puts the client where the frame belongs, a title bar too high.
     window->setGeometry(QRect(corner + QPoint(frame.left(), frame.top()), window->size()));

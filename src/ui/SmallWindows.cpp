@@ -97,14 +97,14 @@ AboutView::AboutView() {
     notice->setAutoFillBackground(true);
     setTextColour(notice, Qt::black, QColor(0xE0, 0xE0, 0xE0));
     const QString licence = licenceFile();
-    const QString notice1 = QStringLiteral(
+    const QString terms = QStringLiteral(
         "Copyright (c) 2026 the Quillory developers.\n\nReleased under the MIT License: you may use, copy, modify "
         "and share Quillory, provided this notice is kept with it. It comes without warranty of any kind. ");
     const QString whereFull = licence.isEmpty()
                                   ? QStringLiteral("The LICENSE file that came with Quillory has the full text.")
                                   : QStringLiteral("The full text is in %1.");
-    notice->setText(notice1 + whereFull.arg(breakable(licence)));
-    notice->setAccessibleName(notice1 + whereFull.arg(licence));
+    notice->setText(terms + whereFull.arg(breakable(licence)));
+    notice->setAccessibleName(terms + whereFull.arg(licence));
     notice->setFont(sansFont(8));
     notice->setGeometry(12, 80, width() - 24, 150);
     notice->setAccessibleDescription(QStringLiteral("Legal notice"));
