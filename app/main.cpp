@@ -1,16 +1,29 @@
 #include "base/StandardOutput.h"
 #include "sqlite/SqliteTaglineStore.h"
+#include "ui/ClosingSignals.h"
 #include "ui/DesktopProgram.h"
+#include "ui/FolderHandover.h"
 
 #include <QApplication>
 #include <QCommandLineParser>
 #include <cstdio>
+#include <cstdlib>
+#include <unistd.h>
 
 namespace {
 
-// --help and --version answer before any window exists, so they work without a display. Anything
-// else on the line is left to QApplication, which takes Qt's own options (-platform, -style...).
-bool answeredOnTheCommandLine(int argc, char* argv[]) {
+enum class Line { Start, Answered, Refused };
+
+// Qt's own options, which QApplication takes from the line: with a value, and without.
+const char* const QtValueOptions[] = {
+    "platform",   "platformpluginpath", "platformtheme", "plugin",    "qwindowgeometry", "geometry", "qwindowtitle",
+    "title",      "qwindowicon",        "icon",          "session",   "display",         "name",     "style",
+    "stylesheet", "qmljsdebugger",      "dialogs",       "fontengine"};
+const char* const QtFlagOptions[] = {"reverse", "widgetcount", "sync", "nograb", "dograb", "testability"};
+
+// --help and --version answer, and anything else that is no option of ours or Qt's is refused, before any
+// window exists, so that all of it works without a display.
+Line readCommandLine(int argc, char* argv[], QString* platform) {
     // A core application needs no display; it is gone before the real one starts.
     const QCoreApplication probe(argc, argv);
     QCommandLineParser parser;
@@ -21,17 +34,58 @@ bool answeredOnTheCommandLine(int argc, char* argv[]) {
     parser.setSingleDashWordOptionMode(QCommandLineParser::ParseAsLongOptions);
     const QCommandLineOption help = parser.addHelpOption();
     const QCommandLineOption version = parser.addVersionOption();
-    parser.parse(QCoreApplication::arguments()); // an option of Qt's is no error here
+    for (const char* name : QtValueOptions) {
+        QCommandLineOption option(QString::fromLatin1(name), QString(), QStringLiteral("value"));
+        option.setFlags(QCommandLineOption::HiddenFromHelp);
+        parser.addOption(option);
+    }
+    for (const char* name : QtFlagOptions) {
+        QCommandLineOption option(QString::fromLatin1(name));
+        option.setFlags(QCommandLineOption::HiddenFromHelp);
+        parser.addOption(option);
+    }
+    const bool read = parser.parse(QCoreApplication::arguments());
     if (parser.isSet(help) || parser.isSet(QStringLiteral("help-all"))) {
         std::fputs(qPrintable(parser.helpText()), stdout);
-        return true;
+        return Line::Answered;
     }
     if (parser.isSet(version)) {
         std::printf("%s %s\n", qPrintable(QCoreApplication::applicationName()),
                     qPrintable(QCoreApplication::applicationVersion()));
-        return true;
+        return Line::Answered;
     }
-    return false;
+    QString refused;
+    if (!read)
+        refused = parser.errorText();
+    else if (!parser.positionalArguments().isEmpty())
+        refused = QStringLiteral("Quillory opens no file: '%1' is not an option.").arg(parser.positionalArguments()[0]);
+    if (!refused.isEmpty()) {
+        std::fprintf(stderr, "quillory: %s\nTry 'quillory --help' for the options.\n", qPrintable(refused));
+        return Line::Refused;
+    }
+    *platform = parser.value(QStringLiteral("platform"));
+    return Line::Start;
+}
+
+// Qt ends a program that finds no display with an abort; this one says so and fails instead.
+bool hasDisplay(const QString& platform) {
+    const QString chosen = platform.isEmpty() ? qEnvironmentVariable("QT_QPA_PLATFORM") : platform;
+    if (!chosen.isEmpty() && !chosen.startsWith(QLatin1String("xcb")) && !chosen.startsWith(QLatin1String("wayland")))
+        return true; // offscreen, vnc, eglfs...: a platform that needs neither
+    return qEnvironmentVariableIsSet("DISPLAY") || qEnvironmentVariableIsSet("WAYLAND_DISPLAY");
+}
+
+QtMessageHandler qtHandler = nullptr;
+
+void failWithoutAbort(QtMsgType type, const QMessageLogContext& context, const QString& message) {
+    if (type != QtFatalMsg) {
+        if (qtHandler)
+            qtHandler(type, context, message);
+        return;
+    }
+    // Qt's own text blames the installation; the warnings before it say what went wrong.
+    std::fputs("quillory: the window cannot be shown: Qt could not open the display or the platform plugin.\n", stderr);
+    _exit(1);
 }
 
 } // namespace
@@ -40,11 +94,33 @@ int main(int argc, char* argv[]) {
     failAtExitWhenOutputIsLost("quillory");
     QCoreApplication::setApplicationName(QStringLiteral("Quillory"));
     QCoreApplication::setApplicationVersion(QStringLiteral(QUILLORY_VERSION));
-    if (answeredOnTheCommandLine(argc, argv))
+    QString platform;
+    switch (readCommandLine(argc, argv, &platform)) {
+    case Line::Answered:
         return 0;
+    case Line::Refused:
+        return 1;
+    case Line::Start:
+        break;
+    }
+    if (!hasDisplay(platform)) {
+        std::fputs("quillory: there is no display to show the window on: neither DISPLAY nor WAYLAND_DISPLAY is set.\n",
+                   stderr);
+        return 1;
+    }
+    ClosingSignals::catchFromNow();
+    qtHandler = qInstallMessageHandler(failWithoutAbort);
     QApplication app(argc, argv);
+    qInstallMessageHandler(qtHandler);
     DesktopProgram::dressApplication();
-    DesktopProgram desktop(DataFolder::locateForThisProgram(), SqliteTaglineStore::files());
+    const DataFolder data = DataFolder::locateForThisProgram();
+    FolderHandover handover(data.folder);
+    if (handover.handedOver())
+        return 0;
+    DesktopProgram desktop(data, SqliteTaglineStore::files());
+    handover.whenStartedAgain([&desktop] { desktop.port().comeForward(); });
     desktop.start();
+    // Only now: a signal during the start waits for the loaded main window, which then closes as Exit does.
+    ClosingSignals::whenCaught([&desktop] { desktop.port().closeAsExit(); });
     return QApplication::exec();
 }

@@ -1,4 +1,7 @@
+#include "FolderHandover.h"
 #include "MainViewFixture.h"
+
+#include <QProcess>
 
 // What reaches the program folder while the main window is open, and what its closing keeps.
 class LifecycleTest : public MainViewFixture {
@@ -114,6 +117,29 @@ private slots:
         QTRY_VERIFY(!view());
         QVERIFY2(told.contains(path("Names.dat")) && told.contains("read-only"), qPrintable(told));
         QCOMPARE(read("Names.dat"), crlf({"Old"}));
+    }
+
+    // A second start on this program folder brings the running window forward and ends at once.
+    void aSecondStartBringsThisWindowForward() {
+        FolderHandover handover(dir->path());
+        QVERIFY(!handover.handedOver());
+        int asked = 0;
+        handover.whenStartedAgain([&] {
+            ++asked;
+            ui->comeForward();
+        });
+        view()->showMinimized();
+        QTRY_VERIFY(view()->isMinimized());
+        const QByteArray settings = read("sig.dat");
+        QVERIFY(QFile::copy(QStringLiteral(QUILLORY_EXECUTABLE), path("quillory")));
+        QProcess second;
+        second.start(path("quillory"), {"-platform", "offscreen"});
+        QVERIFY(second.waitForFinished(60000));
+        QCOMPARE(second.exitStatus(), QProcess::NormalExit);
+        QCOMPARE(second.exitCode(), 0);
+        QTRY_COMPARE(asked, 1);
+        QVERIFY(!view()->isMinimized());
+        QCOMPARE(read("sig.dat"), settings);
     }
 
 private:

@@ -50,6 +50,34 @@ void QtUiPort::tick() {
         m_main->requestRender();
 }
 
+void QtUiPort::comeForward() {
+    // The window that waits for the user: a box, a running purge or import, else the main window.
+    QWidget* window = QApplication::activeModalWidget();
+    for (QWidget* running : {static_cast<QWidget*>(m_filtering.data()), static_cast<QWidget*>(m_import.data())})
+        if (!window && running && running->isVisible())
+            window = running;
+    if (!window && m_main && m_main->isVisible()) {
+        if (m_main->isMinimized())
+            m_main->showNormal();
+        window = m_main;
+    }
+    if (!window)
+        return;
+    window->raise();
+    window->activateWindow();
+}
+
+void QtUiPort::closeAsExit() {
+    if (!m_main || !m_program) {
+        QCoreApplication::quit();
+        return;
+    }
+    // Asked for while a box is open, the closing waits until the box has returned.
+    m_program->guarded([this] { m_program->Exit(); });
+    if (QWidget* box = QApplication::activeModalWidget())
+        box->close();
+}
+
 QtUiPort::~QtUiPort() {
     m_timer.stop();
     delete m_main.data();

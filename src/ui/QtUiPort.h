@@ -24,6 +24,10 @@ public:
     MainView* mainView() const { return m_main; }
     // One tick of the main window's timer, as the timer delivers it.
     void tick();
+    // Another start asked for this program: its window comes forward.
+    void comeForward();
+    // Closes the main window as File > Exit does; a box waiting for an answer is cancelled first.
+    void closeAsExit();
 
     int messageBox(const QString& prompt, int style, const QString& title) override;
     QString inputBox(const QString& prompt, const QString& title, const QString& defaultText) override;
