@@ -1,13 +1,31 @@
 #include "base/DataFolder.h"
 #include "base/DataFiles.h"
 
+#include "InChild.h"
+
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
+#include <csignal>
+#include <cstring>
 #include <gtest/gtest.h>
+#include <linux/capability.h>
+#include <sys/resource.h>
+#include <sys/syscall.h>
 #include <unistd.h>
 
 namespace {
+
+// Root writes every folder: without these capabilities it is held to the permission bits, as a user is.
+void actAsAUser() {
+    __user_cap_header_struct header{_LINUX_CAPABILITY_VERSION_3, 0};
+    __user_cap_data_struct data[2]{};
+    syscall(SYS_capget, &header, data);
+    for (int cap : {CAP_DAC_OVERRIDE, CAP_DAC_READ_SEARCH, CAP_FOWNER})
+        for (auto* set : {&data[cap / 32].effective, &data[cap / 32].permitted})
+            *set &= ~(1u << (cap % 32));
+    syscall(SYS_capset, &header, data);
+}
 
 class DataFolderTest : public ::testing::Test {
 protected:
@@ -89,6 +107,50 @@ TEST_F(DataFolderTest, AFolderTheUserCannotWriteIsNoProgramFolder) {
     const DataFolder found = locate();
     QFile::setPermissions(path("bin"), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
     EXPECT_EQ(found.folder, path("home/.local/share/Quillory"));
+}
+
+// Unpacked by root under /opt, or on read-only media: the folder's own store and lists seed the data
+// folder, ahead of the installed store, and its help is read where it is.
+TEST_F(DataFolderTest, AProgramFolderTheUserCannotWriteSeedsTheDataFolderWithItsOwnFiles) {
+    put("bin/tags.mdb", "the store shipped beside the program");
+    put("bin/Names.dat", "Ann\r\n");
+    put("bin/QUILRY.HLP", "the folder's help");
+    put("share/quillory/tags.mdb", "installed store");
+    put("home/.local/share/Quillory/Names.dat", "the user's names\r\n");
+    QFile::setPermissions(path("bin"), QFileDevice::ReadOwner | QFileDevice::ExeOwner);
+    const int status = inChild([&] {
+        actAsAUser();
+        const DataFolder found = locate();
+        return found.folder != path("home/.local/share/Quillory") ? 1
+               : found.helpFile != path("bin/QUILRY.HLP")         ? 2
+               : !found.problem.isEmpty()                         ? 3
+                                                                  : 0;
+    });
+    QFile::setPermissions(path("bin"), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    EXPECT_EQ(status, 0) << "1: another folder, 2: another help file, 3: a problem told";
+    EXPECT_EQ(contentOf("home/.local/share/Quillory/tags.mdb"), "the store shipped beside the program");
+    EXPECT_EQ(contentOf("home/.local/share/Quillory/Names.dat"), "the user's names\r\n") << "never written over";
+}
+
+// A disk that fills while the initial store is copied is told by the system's reason, and no part of the
+// store takes its name, so the next start copies it again.
+TEST_F(DataFolderTest, ACopyCutShortByAFullDiskTellsWhy) {
+    put("bin/quillory", "program");
+    put("share/quillory/tags.mdb", QByteArray(64 * 1024, 'x'));
+    const int status = inChild([&] {
+        std::signal(SIGXFSZ, SIG_IGN);
+        const rlimit limit{4096, 4096};
+        setrlimit(RLIMIT_FSIZE, &limit);
+        const DataFolder found = locate();
+        std::fprintf(stderr, "%s\n", qPrintable(found.problem));
+        return found.problem.contains(QString::fromUtf8(std::strerror(EFBIG))) &&
+                       found.problem.contains(path("share/quillory/tags.mdb"))
+                   ? 0
+                   : 1;
+    });
+    EXPECT_EQ(status, 0) << "the reason is the system's";
+    EXPECT_EQ(QDir(path("home/.local/share/Quillory")).entryList(QDir::Files), QStringList())
+        << "nothing is left behind";
 }
 
 } // namespace

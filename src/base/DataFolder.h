@@ -6,7 +6,8 @@
 // Where the program keeps its data files. A folder that holds the executable beside its data files and
 // that the user can write (a build, a portable copy) is the program folder, as it always was. An
 // installed executable sits in a folder no user writes and without its data: its program folder is the
-// user's data folder, made at the first start and seeded with the installed initial store.
+// user's data folder, made at the first start and seeded with the installed initial store, or with the
+// files of an executable's folder the user cannot write.
 struct DataFolder {
     QString folder;   // every data file by its bare name
     QString helpFile; // absolute; the installed one unless the program folder holds its own
