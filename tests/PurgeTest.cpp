@@ -312,4 +312,38 @@ TEST_F(Purge_, StartingAgainWhileItRunsOnlyBringsTheProgressWindowForward) {
     EXPECT_EQ(purge().filteredOut(), 2);
 }
 
+// Compact chosen while a bulk command yields would close the store under it: it is refused with a word,
+// and the command runs to its end.
+TEST_F(Purge_, CompactChosenWhileABulkCommandRunsIsRefused) {
+    const struct {
+        const char* command;
+        const char* told;
+    } cases[] = {{"Filter", "while the taglines are being filtered"},
+                 {"Replace", "while text is being replaced in the taglines"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.command);
+        start(Taglines);
+        writeFile("filters.dat", crlf({"cat"}));
+        ui.inputAnswers = {"cat", "lion"};
+        int compactions = 0;
+        ui.onYield = [&] {
+            if (!std::exchange(compactions, compactions + 1))
+                program->toolbarClicked("Compact");
+        };
+        program->toolbarClicked(c.command);
+        ui.onYield = nullptr;
+        ASSERT_GE(ui.messages.size(), 2u);
+        const auto refusal = std::find_if(ui.messages.begin(), ui.messages.end(),
+                                          [](const auto& m) { return m.text.contains("compacted"); });
+        ASSERT_NE(refusal, ui.messages.end());
+        EXPECT_TRUE(refusal->text.contains(c.told)) << refusal->text.toStdString();
+        EXPECT_EQ(refusal->title, "Compacting the Tagline Database");
+        EXPECT_FALSE(ui.messages.back().text.contains("compacted")) << "the command told its own end";
+        EXPECT_NE(program->store(), nullptr);
+        EXPECT_FALSE(program->store()->textAt(0).isEmpty());
+        for (long long row = 0; row < program->store()->RecordCount(); ++row)
+            EXPECT_FALSE(program->store()->textAt(row).contains("cat", Qt::CaseInsensitive));
+    }
+}
+
 } // namespace

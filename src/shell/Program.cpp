@@ -4,6 +4,7 @@
 #include "base/StoreError.h"
 
 #include <cstdio>
+#include <memory>
 #include <utility>
 
 namespace {
@@ -50,17 +51,18 @@ std::vector<Program::Command> Program::makeCommandTable() {
         {"Update", "mnuUpdateTaglines", [this] { m_editing.UpdateTaglines(); }},
         {"Refresh", "mnuRefreshTaglines", [this] { m_editing.RefreshTaglinesCommand(); }},
         {"Find", "mnuSearchTaglines", [this] { m_search.SearchTaglines(); }},
-        {"Replace", "mnuReplace", [this] { m_search.ReplaceText(); }},
+        {"Replace", "mnuReplace",
+         [this] {
+             m_replacing = true;
+             const std::unique_ptr<bool, void (*)(bool*)> running(&m_replacing, [](bool* flag) { *flag = false; });
+             m_search.ReplaceText();
+         }},
         {"AllTags", "mnuAllTaglines", [this] { m_editing.AllTaglines(); }},
         {"AddFilter", "mnuAddFilter", [this] { m_filters.AddFilter(); }},
         {"Edit", "mnuEditFilters", [this] { m_filters.EditFilters(); }},
         {"Filter", "mnuFilter", [this] { m_purge.FilterTaglines(); }},
         {"Import", "mnuImport", [this] { m_importer.Import(); }},
-        {"Compact", "mnuCompact",
-         [this] {
-             m_compaction.CompactTaglines();
-             m_ui.closeWindow(Window::Compact);
-         }},
+        {"Compact", "mnuCompact", [this] { compactUnlessBusy(); }},
         {"Delay", nullptr, [this] { m_timer.ShowDelayBox(); }},
         {"Help", "mnuHelp2", [this] { DoHelp(); }},
         {nullptr, "mnuExport", [this] { m_exporter.Export(); }},
@@ -70,6 +72,22 @@ std::vector<Program::Command> Program::makeCommandTable() {
         {nullptr, "mnuMinimize", [this] { ToggleMinimizeAtStartup(); }},
         {nullptr, "mnuNetwork", [this] { ToggleNetwork(); }},
     };
+}
+
+void Program::compactUnlessBusy() {
+    const char* busy = m_purge.running()      ? "the taglines are being filtered"
+                       : m_importer.running() ? "taglines are being imported"
+                       : m_replacing          ? "text is being replaced in the taglines"
+                                              : nullptr;
+    if (busy) {
+        m_ui.messageBox(QStringLiteral("The Tagline database cannot be compacted while %1. Compact it once that "
+                                       "has ended.")
+                            .arg(QLatin1String(busy)),
+                        MsgStyle::Exclamation, QStringLiteral("Compacting the Tagline Database"));
+        return;
+    }
+    m_compaction.CompactTaglines();
+    m_ui.closeWindow(Window::Compact);
 }
 
 void Program::toolbarClicked(const QString& key) {

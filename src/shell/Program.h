@@ -114,6 +114,9 @@ private:
     // is followed once it has ended.
     void followSettings();
     void tellSettingsNotSaved(const StoreError& error);
+    // Compact Taglines, unless a bulk command is still at work on the store in a yield: the compaction
+    // closes the store under it, and the command would end without a word.
+    void compactUnlessBusy();
 
     UiPort& m_ui;
     Clock& m_clock;
@@ -140,5 +143,6 @@ private:
     bool m_settingsFollow = false; // from the end of a loading until the closing
     bool m_settingsFailureTold = false;
     int m_guardedDepth = 0;
+    bool m_replacing = false;
     bool m_mainComesBack = false; // closed by a compaction, which loads it again
 };
