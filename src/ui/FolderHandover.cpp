@@ -39,9 +39,10 @@ QString FolderHandover::socketPath(const QString& folder) {
 
 FolderHandover::FolderHandover(const QString& folder) {
     const QString path = socketPath(folder);
-    // Two starts at once: one listens, and the other finds it listening.
+    // Two starts at once: one listens, and the other finds it listening. A lock held by a copy that hangs
+    // keeps no start waiting for long.
     QLockFile lock(path + QStringLiteral(".lock"));
-    const bool locked = lock.lock();
+    const bool locked = lock.tryLock(5000);
     if (askRunningCopy(path)) {
         m_handedOver = true;
         return;
