@@ -324,4 +324,23 @@ TEST_F(Settings, NumberFormHasASignPlaceAndATrailingSpace) {
     EXPECT_EQ(leadingNumber("many"), 0);
 }
 
+// A change that cannot reach sig.dat is told once, not at every later change, and the next change after
+// the file can be written again saves every value.
+TEST_F(Settings, AChangeThatCannotBeSavedIsToldOnce) {
+    startUp();
+    ui.messages.clear();
+    const QString file = path("sig.dat");
+    QFile::setPermissions(file, QFileDevice::ReadOwner);
+    program->menuClicked("mnuDateTime");
+    program->menuClicked("mnuNetwork");
+    ASSERT_EQ(ui.messages.size(), 1u);
+    EXPECT_TRUE(ui.messages[0].text.contains(file)) << ui.messages[0].text.toStdString();
+    EXPECT_TRUE(ui.messages[0].text.contains("read-only")) << ui.messages[0].text.toStdString();
+    QFile::setPermissions(file, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    program->toolbarClicked("Random");
+    EXPECT_EQ(ui.messages.size(), 1u);
+    const QStringList lines = TextFile::read(file).lines;
+    EXPECT_EQ(lines.mid(4, 4), QStringList({"Random Taglines", "True", "False", "True"}));
+}
+
 } // namespace
