@@ -58,7 +58,8 @@ Line readCommandLine(int argc, char* argv[], QString* platform) {
     if (!read)
         refused = parser.errorText();
     else if (!parser.positionalArguments().isEmpty())
-        refused = QStringLiteral("Quillory opens no file: '%1' is not an option.").arg(parser.positionalArguments()[0]);
+        refused =
+            QStringLiteral("Quillory takes no file or other argument: '%1'.").arg(parser.positionalArguments()[0]);
     if (!refused.isEmpty()) {
         std::fprintf(stderr, "quillory: %s\nTry 'quillory --help' for the options.\n", qPrintable(refused));
         return Line::Refused;
