@@ -65,6 +65,9 @@ Line readCommandLine(int argc, char* argv[], QString* platform) {
         return Line::Refused;
     }
     *platform = parser.value(QStringLiteral("platform"));
+    // -display names the X server, as DISPLAY would.
+    if (parser.isSet(QStringLiteral("display")))
+        qputenv("DISPLAY", parser.value(QStringLiteral("display")).toLocal8Bit());
     return Line::Start;
 }
 
