@@ -7,6 +7,7 @@
 #include <QCommandLineParser>
 #include <QCoreApplication>
 #include <QDir>
+#include <QFileInfo>
 #include <cstdio>
 
 namespace {
@@ -43,14 +44,22 @@ int main(int argc, char* argv[]) {
         return 2;
     }
 
-    const QString programFolder = parser.isSet(folder) ? QDir(parser.value(folder)).absolutePath()
-                                                       : DataFolder::locateForThisProgram(false).folder;
-    const QString store = QDir(programFolder).filePath(QStringLiteral("tags.mdb"));
+    DataFolder dataFolder;
+    if (parser.isSet(folder))
+        dataFolder.folder = QDir(parser.value(folder)).absolutePath();
+    else
+        dataFolder = DataFolder::locateForThisProgram(false);
+    QString store = QDir(dataFolder.folder).filePath(QStringLiteral("tags.mdb"));
+    // Before the window's first start has copied it, the installed store is read where it lies.
+    if (!QFileInfo::exists(store) && !dataFolder.installedStore.isEmpty())
+        store = dataFolder.installedStore;
     const TaglinePick::Uniform uniform = &TaglinePick::systemUniform;
     SystemClock clock;
-    SignatureCommand command(programFolder, clock,
+    SignatureCommand command(dataFolder.folder, clock,
                              {[&] { return TaglinePick::random(store, uniform, LockWaitMs); },
-                              [&] { return TaglinePick::first(store, LockWaitMs); }});
+                              [&] { return TaglinePick::first(store, LockWaitMs); }},
+                             parser.isSet(folder) ? SignatureCommand::Folder::Given
+                                                  : SignatureCommand::Folder::DataFolder);
     const SignatureCommand::Result result = command.run(parser.isSet(tagline) ? SignatureCommand::Action::Tagline
                                                         : parser.isSet(write) ? SignatureCommand::Action::Write
                                                                               : SignatureCommand::Action::Print);

@@ -5,9 +5,12 @@
 #include "sqlite/SqliteTaglineStore.h"
 #include "sqlite/TaglinePick.h"
 
+#include <QDir>
 #include <QFile>
 #include <set>
 #include <sqlite3.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -19,8 +22,9 @@ protected:
         writeFile("sig.dat", crlf({name, "ann@example.org", "SIGNATURE.SIG", " 3 ", mode, "False", "False",
                                    dateOn ? "True" : "False", " 1 ", ":05"}));
     }
-    SignatureCommand::Result run(Action action, SignatureCommand::Store store) {
-        return SignatureCommand(dir.path(), clock, std::move(store)).run(action);
+    SignatureCommand::Result run(Action action, SignatureCommand::Store store,
+                                 SignatureCommand::Folder kind = SignatureCommand::Folder::Given) {
+        return SignatureCommand(dir.path(), clock, std::move(store), kind).run(action);
     }
     SignatureCommand::Result run(Action action) {
         const QString file = path("tags.mdb");
@@ -202,6 +206,117 @@ TEST_F(SignatureCommandTest, AWriteLeftHalfDoneByAKilledProgramIsUndoneBeforeThe
     EXPECT_EQ(sqlite3_column_int(count, 1), 0);
     sqlite3_finalize(count);
     sqlite3_close(reader);
+}
+
+// A signature path that names a pipe would wait for a writer for ever, a device never end: the last
+// signature is read only when it is needed, and only from a regular file.
+TEST_F(SignatureCommandTest, APipeOrADeviceAsTheSignatureFileIsRefusedAtOnce) {
+    ASSERT_EQ(mkfifo(path("pipe").toLocal8Bit().constData(), 0600), 0);
+    const QByteArray block = lf({"", "Ann     ", "ann@example.org", "fresh"});
+    const struct {
+        const char* what;
+        QString mode;
+        Action action;
+        bool storeFails;
+        int status;
+        QByteArray out;
+        bool toldSo;
+    } cases[] = {
+        {"Random: the file is not needed", Text::RandomMode, Action::Print, false, 0, block, false},
+        {"Random, store locked: no last signature", Text::RandomMode, Action::Print, true, 0,
+         lf({"", "Ann     ", "ann@example.org"}), true},
+        {"Static: composed instead", Text::StaticMode, Action::Print, false, 0,
+         lf({"", "Ann     ", "ann@example.org", "first"}), true},
+        {"Disable: composed instead", Text::DisableMode, Action::Print, false, 0,
+         lf({"", "Ann     ", "ann@example.org"}), true},
+        {"Random, written: refused", Text::RandomMode, Action::Write, false, 1, "", true},
+        {"Static, written: refused", Text::StaticMode, Action::Write, false, 1, "", true},
+    };
+    for (const QString& file : {path("pipe"), QString("/dev/zero")})
+        for (const auto& c : cases) {
+            SCOPED_TRACE((file + ": " + c.what).toStdString());
+            writeFile("sig.dat",
+                      crlf({"Ann", "ann@example.org", file, " 3 ", c.mode, "False", "False", "False", " 1 ", ":05"}));
+            const auto store = c.storeFails ? failing() : fixed("fresh");
+            SignatureCommand::Result result;
+            // In a child, so that a wait for ever ends in a failure here.
+            const int code = inChild([&] {
+                result = run(c.action, store);
+                std::fprintf(stderr, "%s", qPrintable(result.messages));
+                return (result.status == c.status ? 0 : 1) | (result.out == c.out ? 0 : 2) |
+                       (result.messages.contains("not a regular file") == c.toldSo ? 0 : 4);
+            });
+            EXPECT_EQ(code, 0) << "1: status, 2: output, 4: message; above 64: it hung or crashed";
+        }
+    EXPECT_FALSE(QFileInfo(path("pipe")).isFile()) << "the pipe stays a pipe";
+}
+
+// sig.dat read only in part says nothing sure of what follows: a line break pasted into the name
+// moves the address to the signature path's line. Nothing is written then, and nothing printed.
+TEST_F(SignatureCommandTest, SettingsReadOnlyInPartOrWithNoUsablePathWriteNothing) {
+    const QStringList whole{"Ann",   "ann@example.org", "SIGNATURE.SIG", " 3 ", Text::RandomMode,
+                            "False", "False",           "False",         " 1 ", ":05"};
+    QStringList brokenName = whole;
+    brokenName.insert(1, "Smith");
+    QStringList noPath = whole;
+    noPath.replace(2, "");
+    QStringList controlInPath = whole;
+    controlInPath.replace(2, "SIG\tNATURE.SIG");
+    const struct {
+        const char* what;
+        QByteArray settings;
+    } cases[] = {
+        {"empty", ""},
+        {"cut after the path", crlf(whole.mid(0, 4))},
+        {"cut before Date and Time", crlf(whole.mid(0, 7))},
+        {"a line break in the name", crlf(brokenName)},
+        {"an empty path", crlf(noPath)},
+        {"a control character in the path", crlf(controlInPath)},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        writeFile("sig.dat", c.settings);
+        const QStringList before = QDir(dir.path()).entryList(QDir::Files);
+        const SignatureCommand::Result written = run(Action::Write, fixed("fresh"));
+        EXPECT_EQ(written.status, 1);
+        EXPECT_TRUE(written.messages.contains(path("sig.dat"))) << written.messages.toStdString();
+        EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), before) << "no file is made";
+        if (QByteArray(c.what).contains("path"))
+            continue; // printing in Random mode needs no path
+        const SignatureCommand::Result printed = run(Action::Print, fixed("fresh"));
+        EXPECT_EQ(printed.status, 1);
+        EXPECT_EQ(printed.out, "");
+    }
+
+    // Every path the window writes stays one: its defaults, and whatever the save dialog gave.
+    QDir().mkpath(path("sub"));
+    for (const QString& named :
+         {QString("Signature.SIG"), QString("my sig \u00e9t\u00e9.txt"), path("sub/.signature")}) {
+        SCOPED_TRACE(named.toStdString());
+        QStringList lines = whole;
+        lines.replace(2, named);
+        writeFile("sig.dat", crlf(lines));
+        EXPECT_EQ(run(Action::Write, fixed("fresh")).status, 0);
+        EXPECT_EQ(readFile(QDir(dir.path()).relativeFilePath(named)), lf({"", "Ann     ", "ann@example.org", "fresh"}));
+    }
+}
+
+// Before the window's first start there is no data folder: the default settings and the installed
+// store give a signature, and nothing of the window's is made.
+TEST_F(SignatureCommandTest, BeforeTheFirstStartTheDefaultsGiveASignatureAndNothingIsMade) {
+    const QString folder = path("not yet");
+    const auto runIn = [&](Action action, SignatureCommand::Folder kind) {
+        return SignatureCommand(folder, clock, fixed("fresh"), kind).run(action);
+    };
+    const SignatureCommand::Result printed = runIn(Action::Print, SignatureCommand::Folder::DataFolder);
+    EXPECT_EQ(printed.status, 0) << printed.messages.toStdString();
+    EXPECT_EQ(printed.out, lf({"", "Your Name     ", "Your E-mail Address", "first"}));
+    const SignatureCommand::Result tagline = runIn(Action::Tagline, SignatureCommand::Folder::DataFolder);
+    EXPECT_EQ(tagline.out, "fresh\n");
+    EXPECT_EQ(runIn(Action::Write, SignatureCommand::Folder::DataFolder).status, 1);
+    EXPECT_FALSE(QFileInfo::exists(folder)) << "the window makes its folder";
+    // A folder the user named must be there.
+    EXPECT_EQ(runIn(Action::Print, SignatureCommand::Folder::Given).status, 1);
 }
 
 } // namespace

@@ -74,6 +74,11 @@ for option in --help --version; do
     run "$usr/bin/quillory-sig" "$option" >/dev/null || fail "quillory-sig $option"
 done
 data=$home/.local/share/Quillory
+# Before the first start: the default settings and the installed taglines, and nothing made.
+[[ -n $(run "$usr/bin/quillory-sig" 2>/dev/null) ]] || fail "quillory-sig printed nothing before the first start"
+[[ -n $(run "$usr/bin/quillory-sig" --tagline 2>/dev/null) ]] ||
+    fail "quillory-sig --tagline printed no tagline before the first start"
+[[ ! -e $data ]] || fail "quillory-sig made the data folder"
 start() { # the window for a moment, then closed as a session ends it
     run timeout -s TERM 3 "$usr/bin/quillory" >/dev/null 2>&1 || true
 }

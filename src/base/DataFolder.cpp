@@ -74,6 +74,8 @@ DataFolder DataFolder::locate(const QString& executableFolder, const QString& us
             sources << QDir(candidate).absolutePath();
             break;
         }
+    if (!share.isEmpty() && holds(share, DataFiles::Store))
+        found.installedStore = QDir(share).filePath(DataFiles::Store);
     const QDir data(found.folder);
     found.helpFile = data.filePath(DataFiles::Help);
     for (const QString& source : sources)

@@ -12,6 +12,9 @@ struct DataFolder {
     QString folder;   // every data file by its bare name
     QString helpFile; // absolute; the installed one unless the program folder holds its own
     QString problem;  // why the data folder could not be made or seeded; empty when all went well
+    // The installed initial store (absolute), to be read in place before the data folder is seeded;
+    // empty when none is installed or the program folder is the executable's own.
+    QString installedStore;
 
     // executableFolder: where the executable is; userData: the per-user data folder
     // (QStandardPaths::AppDataLocation); installed: the folders that may hold the installed data files,

@@ -25,6 +25,9 @@ public:
     // write would give other lines than the last write, or its attempt, did.
     void takeAsWritten() { m_written = fileLines(); }
     bool changed() const { return !m_fileUnread && fileLines() != m_written; }
+    // The state a new sig.dat would give, when none can be read or made, or before there is a folder
+    // to hold one (quillory-sig before the window's first start).
+    void applyDefaults();
 
 private:
     // Applies lines 1 to 10 in order, each as soon as it is read.
@@ -34,8 +37,6 @@ private:
     QStringList defaultLines() const;
     // The thirteen lines WriteSettings writes for the state as it is.
     QStringList fileLines() const;
-    // The state a new sig.dat would give, when none can be read or made.
-    void applyDefaults();
 
     struct Unread {
         qsizetype index;

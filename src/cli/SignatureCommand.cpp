@@ -12,6 +12,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <algorithm>
 
 namespace {
 
@@ -19,18 +20,18 @@ QString line(const QString& text) {
     return text + QLatin1Char('\n');
 }
 
-// The signature file as last written, if there is one to read.
-std::optional<QByteArray> lastWritten(const QString& path) {
-    QFile file(path);
-    if (file.size() > TextFile::LargestDataFile || !file.open(QIODevice::ReadOnly))
-        return std::nullopt;
-    return file.readAll();
+// A path read from sig.dat that a signature can be written to: something, and no control character
+// (none comes from the save dialog or the window's defaults; one here is a hand edit gone wrong).
+bool isSignaturePath(const QString& path) {
+    return !path.isEmpty() &&
+           std::none_of(path.begin(), path.end(), [](QChar c) { return c.category() == QChar::Other_Control; });
 }
 
 } // namespace
 
-SignatureCommand::SignatureCommand(QString folder, const Clock& clock, Store store, QLocale locale)
-    : m_folder(std::move(folder)), m_clock(clock), m_store(std::move(store)), m_locale(std::move(locale)) {}
+SignatureCommand::SignatureCommand(QString folder, const Clock& clock, Store store, Folder kind, QLocale locale)
+    : m_folder(std::move(folder)), m_kind(kind), m_clock(clock), m_store(std::move(store)),
+      m_locale(std::move(locale)) {}
 
 SignatureCommand::Result SignatureCommand::run(Action action) {
     switch (action) {
@@ -62,8 +63,15 @@ SignatureCommand::Result SignatureCommand::tagline() {
 SignatureCommand::Result SignatureCommand::signature(bool write) {
     Result result;
     const AppFolder folder(m_folder);
-    // Settings are read by bare name: a folder that is not there must not leave another one current.
-    if (!QDir::setCurrent(m_folder)) {
+    MainState state;
+    Settings settings(state, folder);
+    bool haveSettings = true;
+    if (m_kind == Folder::DataFolder && !QFileInfo::exists(m_folder)) {
+        // Before the window's first start: nothing of it is made here, and its defaults hold.
+        settings.applyDefaults();
+        haveSettings = false;
+    } else if (!QDir::setCurrent(m_folder)) {
+        // Settings are read by bare name: a folder that is not there must not leave another one current.
         const QFileInfo info(m_folder);
         result.status = 1;
         result.messages =
@@ -72,38 +80,67 @@ SignatureCommand::Result SignatureCommand::signature(bool write) {
                                   : QStringLiteral("Nothing to print: there is no permission to enter the folder %1."))
                      .arg(m_folder));
         return result;
-    }
-    MainState state;
-    Settings settings(state, folder);
-    bool haveSettings = true;
-    try {
-        settings.ReadSettings(false);
-    } catch (const StoreError& error) {
-        // A line it cannot read keeps the lines before it, as in the window; no file is no settings.
-        if (error.number() == ErrorNo::FileNotFound) {
+    } else {
+        try {
+            settings.ReadSettings(false);
+        } catch (const StoreError& error) {
             haveSettings = false;
-            result.messages += line(QStringLiteral("No settings could be read: %1").arg(error.detail()));
+            // Settings read only in part say nothing sure of the rest: the path may hold the address.
+            if (error.number() != ErrorNo::FileNotFound || QFileInfo::exists(DataFiles::Settings)) {
+                const QString why =
+                    error.number() == ErrorNo::InputPastEnd ? QStringLiteral("it ends early")
+                    : error.number() == ErrorNo::TypeMismatch
+                        ? QStringLiteral("\"%1\" stands where True or False belongs").arg(error.detail())
+                        : error.detail();
+                result.status = 1;
+                result.messages = line(QStringLiteral("The settings in %1 cannot be used (%2); nothing is %3 until "
+                                                      "the window saves them again.")
+                                           .arg(folder.filePath(DataFiles::Settings), why,
+                                                write ? QStringLiteral("written") : QStringLiteral("printed")));
+                return result;
+            }
         }
     }
-    const QString path = QDir(m_folder).absoluteFilePath(state.run.signaturePath);
-    const std::optional<QByteArray> before = lastWritten(path);
-    const auto useLastWritten = [&] {
-        if (!write)
-            result.out = *before;
-        return result;
-    };
-    if (!haveSettings) {
-        if (before)
-            return useLastWritten();
+    if (!haveSettings)
+        result.messages += line(QStringLiteral("There are no settings yet in %1: the window's first start makes them, "
+                                               "and until then its defaults are used.")
+                                    .arg(folder.filePath(DataFiles::Settings)));
+
+    const QString& named = state.run.signaturePath;
+    const bool pathUsable = isSignaturePath(named);
+    const QString path = pathUsable ? QDir(m_folder).absoluteFilePath(named) : QString();
+    if (write && !pathUsable) {
         result.status = 1;
-        result.messages += line(QStringLiteral("Nothing to print: no signature file %1 either.").arg(path));
+        result.messages += line(QStringLiteral("%1 names no file a signature can be written to (\"%2\"); nothing "
+                                               "is written until the window saves its settings again.")
+                                    .arg(folder.filePath(DataFiles::Settings), named));
         return result;
     }
+    // The signature file as last written, read only when it is needed, and only a regular file: a pipe
+    // would wait for a writer, a device never end.
+    std::optional<std::optional<QByteArray>> lastRead;
+    const auto lastWritten = [&]() -> const std::optional<QByteArray>& {
+        if (!lastRead) {
+            lastRead.emplace();
+            const TextFile::ReadResult file = pathUsable ? TextFile::read(path) : TextFile::ReadResult{};
+            if (file.ok)
+                *lastRead = TextFile::encode(file.lines, TextFile::LineEnd::Lf);
+            else if (file.exists)
+                result.messages +=
+                    line(QStringLiteral("The signature file %1 cannot be read: %2").arg(path, file.error));
+        }
+        return *lastRead;
+    };
+    const auto useLastWritten = [&] {
+        if (!write)
+            result.out = *lastWritten();
+        return result;
+    };
 
     // Static and Disable belong to the window, which wrote the file as it should stay.
     const bool isStatic = state.run.modeText == Text::StaticMode;
     const bool isDisabled = state.run.modeText == Text::DisableMode;
-    if ((isStatic || isDisabled) && before)
+    if ((isStatic || isDisabled) && lastWritten())
         return useLastWritten();
     std::optional<QString> tagline;
     if (!isDisabled) {
@@ -111,11 +148,19 @@ SignatureCommand::Result SignatureCommand::signature(bool write) {
             tagline = isStatic ? m_store.first() : m_store.random();
         } catch (const StoreError& error) {
             result.messages += line(error.text());
-            if (before) {
+            if (lastWritten()) {
                 result.messages += line(QStringLiteral("The signature file is given as last written."));
                 return useLastWritten();
             }
         }
+    }
+    // Without settings a block is worth printing only for its tagline; none is written.
+    if (!haveSettings && (write || !tagline)) {
+        result.status = 1;
+        result.messages +=
+            line(write ? QStringLiteral("Nothing is written before the window has made its settings.")
+                       : QStringLiteral("Nothing to print: no tagline and no signature file %1.").arg(path));
+        return result;
     }
     const QString dateTime =
         state.item("mnuDateTime").checked ? SignatureBlock::dateTimeText(m_clock.now(), m_locale) : QString();

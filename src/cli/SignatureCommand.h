@@ -25,7 +25,12 @@ public:
         QString messages; // for standard error, one line each
     };
 
-    SignatureCommand(QString folder, const Clock& clock, Store store, QLocale locale = QLocale::system());
+    // Given: a folder the user named, which must be there. DataFolder: the window's data folder, which
+    // its first start makes; until then the command follows the default settings, as the window will.
+    enum class Folder { Given, DataFolder };
+
+    SignatureCommand(QString folder, const Clock& clock, Store store, Folder kind = Folder::Given,
+                     QLocale locale = QLocale::system());
     Result run(Action action);
 
 private:
@@ -33,6 +38,7 @@ private:
     Result signature(bool write);
 
     QString m_folder;
+    Folder m_kind;
     const Clock& m_clock;
     Store m_store;
     QLocale m_locale;
