@@ -319,4 +319,48 @@ TEST_F(SignatureCommandTest, BeforeTheFirstStartTheDefaultsGiveASignatureAndNoth
     EXPECT_EQ(runIn(Action::Print, SignatureCommand::Folder::Given).status, 1);
 }
 
+// A write left half done in a folder the user may not write cannot be undone: that is told, not a
+// damaged store, by quillory-sig and by the window's opening. Root writes every folder, so the
+// reading runs as nobody.
+TEST_F(SignatureCommandTest, AWriteLeftHalfDoneInAFolderThatCannotBeWrittenIsToldSo) {
+    QStringList taglines;
+    for (int i = 0; i < 400; ++i)
+        taglines << QStringLiteral("tagline number %1 as it was written").arg(i);
+    makeStore(taglines);
+    const QByteArray file = path("tags.mdb").toUtf8();
+    ASSERT_EQ(inChild([&] {
+                  sqlite3* writer = nullptr;
+                  sqlite3_open(file.constData(), &writer);
+                  sqlite3_exec(writer, "PRAGMA cache_size = 2; BEGIN; UPDATE Taglines SET Tagline = 'half done'",
+                               nullptr, nullptr, nullptr);
+                  return 0; // gone without a COMMIT
+              }),
+              0);
+    ASSERT_GT(QFile(path("tags.mdb-journal")).size(), 0) << "a journal left behind";
+    for (const bool journalWritable : {true, false}) {
+        SCOPED_TRACE(journalWritable ? "journal writable" : "journal read-only");
+        chmod(file.constData(), 0666);
+        chmod((file + "-journal").constData(), journalWritable ? 0666 : 0644);
+        chmod(QFile::encodeName(dir.path()).constData(), 0555);
+        const int code = inChild([&] {
+            if (geteuid() == 0 && (setgid(65534) != 0 || setuid(65534) != 0))
+                return 90;
+            const QString told = "a write left half done by a program that stopped must be undone";
+            const SignatureCommand::Result result = run(Action::Tagline);
+            std::fprintf(stderr, "%s", qPrintable(result.messages));
+            QString windowTold;
+            try {
+                SqliteTaglineStore::open(path("tags.mdb"));
+            } catch (const StoreError& error) {
+                windowTold = error.text();
+            }
+            std::fprintf(stderr, "%s\n", qPrintable(windowTold));
+            return (result.status == 1 ? 0 : 1) | (result.messages.contains(told) ? 0 : 2) |
+                   (windowTold.contains(told) ? 0 : 4);
+        });
+        chmod(QFile::encodeName(dir.path()).constData(), 0700);
+        EXPECT_EQ(code, 0) << "1: status, 2: message, 4: the window's message";
+    }
+}
+
 } // namespace

@@ -130,12 +130,22 @@ Statement::Statement(sqlite3* db, const char* sql) {
         throw StoreError(ErrorNo::Locked,
                          QString::fromUtf8(sqlite3_db_filename(db, "main")) +
                              QStringLiteral(": another program, perhaps another copy of Quillory, is using it"));
-    if (sqlite3_extended_errcode(db) == SQLITE_READONLY_ROLLBACK)
-        throw StoreError(ErrorNo::CannotOpen,
-                         QString::fromUtf8(sqlite3_db_filename(db, "main")) +
-                             QStringLiteral(": a write left half done by a program that stopped must be undone "
-                                            "first, which needs permission to write the file and its folder"));
+    if (std::optional<StoreError> halfDone = halfDoneWriteError(db))
+        throw *halfDone;
     throw StoreError(ErrorNo::NotAStore, QString::fromUtf8(sqlite3_errmsg(db)));
+}
+
+std::optional<StoreError> halfDoneWriteError(sqlite3* db) {
+    const QString path = QString::fromUtf8(sqlite3_db_filename(db, "main"));
+    const int code = sqlite3_extended_errcode(db);
+    // Undoing needs the journal opened for writing and then deleted: where the journal or the folder
+    // may not be written, the engine fails to open it or to delete it ("disk I/O error").
+    const bool journalLeft = QFileInfo(path + QStringLiteral("-journal")).size() > 0;
+    if (code != SQLITE_READONLY_ROLLBACK && !(journalLeft && (code == SQLITE_CANTOPEN || code == SQLITE_IOERR_DELETE)))
+        return std::nullopt;
+    return StoreError(ErrorNo::CannotOpen,
+                      path + QStringLiteral(": a write left half done by a program that stopped must be undone "
+                                            "first, which needs permission to write the file and its folder"));
 }
 
 Statement::~Statement() {

@@ -4,6 +4,7 @@
 
 #include <QString>
 #include <memory>
+#include <optional>
 #include <string_view>
 
 struct sqlite3;
@@ -79,6 +80,10 @@ private:
     sqlite3* m_db;
     bool m_began;
 };
+
+// A read that failed because a write group that a stopped program left half done (a hot journal)
+// could not be undone for want of permission, told as such; nullopt for any other failure.
+std::optional<StoreError> halfDoneWriteError(sqlite3* db);
 
 // Makes db wait up to `milliseconds` for a lock another connection holds; 0 fails at once.
 void waitForLock(sqlite3* db, int milliseconds);

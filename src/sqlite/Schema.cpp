@@ -56,8 +56,11 @@ void Schema::check(Connection& connection) {
         sqlite3_finalize(statement);
         if (rc == SQLITE_NOTADB || rc == SQLITE_CORRUPT)
             refuse(QStringLiteral("is damaged: ") + why);
-        if (rc != SQLITE_DONE)
+        if (rc != SQLITE_DONE) {
+            if (std::optional<StoreError> halfDone = halfDoneWriteError(db))
+                throw *halfDone;
             throw StoreError(ErrorNo::CannotOpen, path + QStringLiteral(": ") + why);
+        }
         return found;
     };
     const QStringList columns =
