@@ -21,8 +21,8 @@ constexpr int LockWaitMs = 1000;
 int main(int argc, char* argv[]) {
     failAtExitWhenOutputIsLost("quillory-sig");
     QCoreApplication app(argc, argv);
-    // The same name as the window's, so that both find the same data folder.
-    QCoreApplication::setApplicationName(QStringLiteral("Quillory"));
+    // Its own name in its messages and its version; the window's name only to find the data folder.
+    QCoreApplication::setApplicationName(QStringLiteral("quillory-sig"));
     QCoreApplication::setApplicationVersion(QStringLiteral(QUILLORY_VERSION));
 
     QCommandLineParser parser;
@@ -39,11 +39,18 @@ int main(int argc, char* argv[]) {
                                     QStringLiteral("dir"));
     parser.addOptions({tagline, write, folder});
     parser.process(app);
+    if (!parser.positionalArguments().isEmpty()) {
+        std::fprintf(stderr, "quillory-sig: unexpected argument '%s' (it takes options only; see --help)\n",
+                     qPrintable(parser.positionalArguments().constFirst()));
+        return 1;
+    }
     if (parser.isSet(tagline) && parser.isSet(write)) {
         std::fputs("quillory-sig: --tagline and --write cannot be used together\n", stderr);
         return 2;
     }
 
+    // The same name as the window's, so that both find the same data folder.
+    QCoreApplication::setApplicationName(QStringLiteral("Quillory"));
     DataFolder dataFolder;
     if (parser.isSet(folder))
         dataFolder.folder = QDir(parser.value(folder)).absolutePath();
