@@ -6,7 +6,15 @@ set -euo pipefail
 cmake=$1
 build=$2
 stage=$(mktemp -d)
-trap 'rm -rf "$stage"' EXIT
+# Every install rewrites the build's install_manifest.txt, which lists what the user's own install put in
+# place (and so how to remove it): it is put back afterwards.
+manifest=$build/install_manifest.txt
+[[ ! -f $manifest ]] || cp "$manifest" "$stage/manifest"
+restore() {
+    if [[ -f $stage/manifest ]]; then cp "$stage/manifest" "$manifest"; else rm -f "$manifest"; fi
+    rm -rf "$stage"
+}
+trap restore EXIT
 DESTDIR=$stage "$cmake" --install "$build" --prefix /usr >/dev/null
 usr=$stage/usr
 id=io.github.quillory.Quillory
@@ -46,7 +54,12 @@ check_quiet() { # what command...
     fi
 }
 desktop=$usr/share/applications/$id.desktop
-check_quiet "desktop-file-validate" desktop-file-validate "$desktop"
+# desktop-file-validate before 0.27 does not know SingleMainWindow (Desktop Entry 1.5) and calls it an error.
+validate_launcher() {
+    desktop-file-validate "$1" 2>&1 | grep -v 'key "SingleMainWindow" in group "Desktop Entry", but keys extending' ||
+        true
+}
+check_quiet "desktop-file-validate" validate_launcher "$desktop"
 # validate-tree also checks that the metainfo's launchable names an installed desktop file.
 if ! out=$(appstreamcli validate-tree --no-net "$stage" 2>&1); then
     fail "appstreamcli validate-tree"
@@ -56,9 +69,25 @@ fi
 if [[ -f $desktop ]]; then
     icon=$(sed -n 's/^Icon=//p' "$desktop")
     [[ -f $usr/share/icons/hicolor/scalable/apps/$icon.svg ]] || fail "Icon=$icon names no installed icon"
-    exec=$(sed -n 's/^Exec=//p' "$desktop")
-    [[ -x $usr/bin/${exec%% *} ]] || fail "Exec=$exec names no installed executable"
+    for line in StartupNotify=true SingleMainWindow=true; do
+        grep -qx "$line" "$desktop" || fail "the launcher lacks $line"
+    done
+    # The installed path itself: a menu hides an entry whose command is not on the session's PATH.
+    for key in Exec TryExec; do
+        value=$(sed -n "s/^$key=//p" "$desktop")
+        [[ $value == /usr/bin/quillory ]] || fail "$key=$value is not the installed /usr/bin/quillory"
+    done
 fi
+# Installed under a home whose name has a space: Exec quotes the path, TryExec holds it as it is.
+home_prefix="$stage/my home/.local"
+"$cmake" --install "$build" --prefix "$home_prefix" >/dev/null
+launcher="$home_prefix/share/applications/$id.desktop"
+[[ $(sed -n 's/^Exec=//p' "$launcher") == "\"$home_prefix/bin/quillory\"" ]] ||
+    fail "Exec in $launcher does not quote the installed path: $(grep ^Exec= "$launcher")"
+[[ $(sed -n 's/^TryExec=//p' "$launcher") == "$home_prefix/bin/quillory" ]] ||
+    fail "TryExec in $launcher is not the installed path: $(grep ^TryExec= "$launcher")"
+check_quiet "desktop-file-validate under a home with a space" validate_launcher "$launcher"
+grep -qxF "$launcher" "$manifest" || fail "install_manifest.txt does not list the launcher"
 for page in quillory quillory-sig; do
     check_quiet "groff on $page.1" bash -c 'zcat "$1" | groff -man -Tutf8 -z -ww' - "$usr/share/man/man1/$page.1.gz"
 done
