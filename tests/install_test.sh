@@ -1,10 +1,13 @@
 #!/usr/bin/env bash
 # Installs a build into a staging folder under /usr, as the Debian package does, and checks that every
 # installed file is there and that the desktop's own tools accept the launcher, the metainfo and the manual page.
-# Usage: install_test.sh <cmake> <build folder>
+# With lintian installed and a build made with Debian's hardening flags, the Debian package is built and
+# must pass lintian without an error or a warning.
+# Usage: install_test.sh <cmake> <build folder> [hardened: ON or OFF]
 set -euo pipefail
 cmake=$1
 build=$2
+hardened=${3:-OFF}
 stage=$(mktemp -d)
 # Every install rewrites the build's install_manifest.txt, which lists what the user's own install put in
 # place (and so how to remove it): it is put back afterwards.
@@ -123,6 +126,19 @@ start
 [[ $(sqlite3 "$data/tags.mdb" "SELECT count(*) FROM Taglines WHERE Tagline = 'mine'") == 1 ]] ||
     fail "a second start replaced the user's store"
 chmod -R u+w "$usr"
+
+if [[ $hardened == ON ]] && command -v lintian >/dev/null; then
+    cpack=$(dirname "$(command -v "$cmake")")/cpack
+    if "$cpack" -G DEB -B "$stage/deb" --config "$build/CPackConfig.cmake" >"$stage/cpack.log" 2>&1; then
+        if ! out=$(lintian --fail-on error,warning "$stage"/deb/quillory_*.deb 2>&1); then
+            fail "lintian on the package"
+            echo "$out" >&2
+        fi
+    else
+        fail "cpack -G DEB"
+        cat "$stage/cpack.log" >&2
+    fi
+fi
 
 ((failures == 0)) || exit 1
 echo "installed files and their validation: all good"
