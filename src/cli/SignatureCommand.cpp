@@ -93,8 +93,7 @@ SignatureCommand::Result SignatureCommand::signature(bool write) {
                         ? QStringLiteral("\"%1\" stands where True or False belongs").arg(error.detail())
                         : error.detail();
                 result.status = 1;
-                result.messages = line(QStringLiteral("The settings in %1 cannot be used (%2); nothing is %3 until "
-                                                      "the window saves them again.")
+                result.messages = line(QStringLiteral("The settings in %1 cannot be used (%2), so nothing is %3.")
                                            .arg(folder.filePath(DataFiles::Settings), why,
                                                 write ? QStringLiteral("written") : QStringLiteral("printed")));
                 return result;
@@ -111,8 +110,8 @@ SignatureCommand::Result SignatureCommand::signature(bool write) {
     const QString path = pathUsable ? QDir(m_folder).absoluteFilePath(named) : QString();
     if (write && !pathUsable) {
         result.status = 1;
-        result.messages += line(QStringLiteral("%1 names no file a signature can be written to (\"%2\"); nothing "
-                                               "is written until the window saves its settings again.")
+        result.messages += line(QStringLiteral("%1 names no file a signature can be written to (\"%2\"), so nothing "
+                                               "is written.")
                                     .arg(folder.filePath(DataFiles::Settings), named));
         return result;
     }
