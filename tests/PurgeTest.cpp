@@ -108,7 +108,7 @@ TEST_P(PurgeTable, DeletesWhatTheFiltersMatchAndSaysHowItEnded) {
         EXPECT_EQ(purge().progressMax(), c.progressMax);
     }
     if (!c.file)
-        EXPECT_EQ(readFile("filters.dat"), "\r\n");
+        EXPECT_FALSE(QFile::exists(path("filters.dat"))) << "the run never writes the file";
     else
         EXPECT_EQ(readFile("filters.dat"), *c.file) << "the run only reads the file";
 }
@@ -280,6 +280,28 @@ TEST_F(Purge_, AFailingDiskEndsTheRunTellsTheUserAndKeepsWhatWasCommitted) {
     auto reopened = SqliteTaglineStore::open(path("tags.mdb"));
     reopened->Refresh();
     EXPECT_EQ(reopened->RecordCount(), 4) << "the two committed deletions are in the file";
+}
+
+// The per-filter yield commits the deletions through the port's hook, not through the run's own
+// commit: a disk that fills after it must still leave them in the count the user is told.
+TEST_F(Purge_, ADiskThatFillsAfterAYieldTellsTheDeletionsTheStoreKept) {
+    start(Taglines, true);
+    writeFile("filters.dat", crlf({"cat", "dog"}));
+    purge().setYieldEvery(std::chrono::hours(1)); // no commit of its own before the end
+    ui.onYield = [this] {
+        if (purge().progressValue() == 1)
+            FaultyVfs::set(FaultyVfs::Fault::DiskFull);
+    };
+    purge().FilterTaglines();
+    FaultyVfs::set(FaultyVfs::Fault::None);
+    ASSERT_EQ(ui.messages.size(), 2u);
+    EXPECT_TRUE(ui.messages[1].text.contains("disk is full")) << ui.messages[1].text.toStdString();
+    const long long gone = Taglines.size() - rowsInFile(path("tags.mdb"));
+    EXPECT_EQ(gone, 2) << "the first filter's deletions were committed at its yield";
+    EXPECT_EQ(purge().filteredOut(), gone);
+    EXPECT_TRUE(ui.messages[1].text.contains(QStringLiteral("The %1 taglines").arg(gone)))
+        << ui.messages[1].text.toStdString();
+    EXPECT_EQ(readFile("filters.dat"), crlf({"cat", "dog"})) << "the run never writes the file";
 }
 
 TEST_F(Purge_, ClosingTheMainWindowWhileTheRunYieldsEndsItQuietly) {

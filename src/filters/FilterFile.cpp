@@ -34,8 +34,4 @@ bool write(const AppFolder& folder, const QStringList& lines, QString* why) {
     return TextFile::write(folder.filePath(DataFiles::Filters), lines, why);
 }
 
-bool createBlank(const AppFolder& folder, QString* why) {
-    return write(folder, {QString()}, why);
-}
-
 } // namespace FilterFile

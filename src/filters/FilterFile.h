@@ -33,7 +33,5 @@ QStringList addFilterRewrite(const QStringList& lines);
 
 // Replaces the file with these lines; false with the reason when it cannot be written.
 bool write(const AppFolder& folder, const QStringList& lines, QString* why = nullptr);
-// A missing file is created holding one blank line.
-bool createBlank(const AppFolder& folder, QString* why = nullptr);
 
 } // namespace FilterFile

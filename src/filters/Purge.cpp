@@ -101,13 +101,8 @@ void Purge::FilterTaglines() {
     m_filteredOut = m_committed = 0;
     m_folder.makeCurrent();
     const FilterFile::Lines file = FilterFile::read(m_folder);
+    // filters.dat is only ever read here: the Filter Manager makes it.
     if (!file.exists) {
-        QString why;
-        if (!FilterFile::createBlank(m_folder, &why)) {
-            m_ui.messageBox(QStringLiteral("%1 could not be created: %2").arg(filePath(m_folder), why),
-                            MsgStyle::Exclamation);
-            return;
-        }
         m_ui.messageBox(NoFiltersInFile, MsgStyle::Ok, ProgramName);
         return;
     }
@@ -188,12 +183,10 @@ void Purge::run() {
             deleteMatches(store, criterion(current), group);
             store.setRecordSource(WholeStore);
             store.Refresh();
-            if (group.commitIfDue())
-                m_committed = m_filteredOut;
+            group.commitIfDue();
             yieldNow();
         }
         group.commit();
-        m_committed = m_filteredOut;
     }
 
     store.setRecordSource(WholeStore);
@@ -218,7 +211,6 @@ QString Purge::narrow(TaglineStore& store, const QString& filter, Transaction& g
             throw;
     }
     group.commit(); // no message box holds the store's lock
-    m_committed = m_filteredOut;
     m_ui.messageBox(BadFilter + QStringLiteral("\n \nFilter containing illegal character:  ") + filter, MsgStyle::Stop,
                     BadFilterTitle);
     store.setRecordSource(searchQuery(criterion(StandIn)));
@@ -259,8 +251,7 @@ void Purge::deleteMatches(TaglineStore& store, const QString& criterion, Transac
             if (m_cancel)
                 return;
         }
-        if (group.commitIfDue())
-            m_committed = m_filteredOut;
+        group.commitIfDue();
     }
 }
 

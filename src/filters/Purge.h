@@ -37,6 +37,7 @@ public:
     static QString criterion(const QString& filter);
 
     void storeClosing() override;
+    void groupCommitted() override { m_committed = m_filteredOut; }
 
 private:
     void run();
@@ -63,7 +64,7 @@ private:
     bool m_running = false;
     TaglineStore* m_store = nullptr; // the store the run works on; null once it has closed
 
-    long long m_committed = 0; // deletions made durable
+    long long m_committed = 0; // deletions made durable, by any commit (a yield's too)
     std::chrono::milliseconds m_yieldEvery{100};
     std::chrono::steady_clock::time_point m_lastYield;
 };

@@ -52,6 +52,7 @@ void SqliteTaglineStore::commitGroup() {
     }
     m_groupOpen = false;
     m_journal = {};
+    notify([](StoreObserver& o) { o.groupCommitted(); });
 }
 
 void SqliteTaglineStore::endGroup() noexcept {

@@ -29,6 +29,9 @@ public:
     // Around a bulk operation's writes (a Transaction): a burst of the changes above.
     virtual void groupStarted() {}
     virtual void groupEnded() {}
+    // The group's writes so far are durable, whoever asked for the commit (the command, or the port
+    // before a yield or a box).
+    virtual void groupCommitted() {}
     // The store is going away; forget it.
     virtual void storeClosing() {}
 };
