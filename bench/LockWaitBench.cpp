@@ -1,7 +1,8 @@
 // How long another copy of the program waits for the store's lock while this one purges, replaces or
 // imports: a second thread, on a connection of its own with the program's busy timeout, makes one small
 // write every 20 ms for as long as the command runs, and each write's wait is kept. The longest is the
-// figure: a bulk command commits before every yield and box, so it should stay near 100 ms.
+// figure: a bulk command commits before every yield and box, so it should stay near 100 ms. A program
+// on SQLite's own busy handler, which gives up after 5 s, must never fail.
 #include "Corpus.h"
 #include "NullUiPort.h"
 #include "base/TextFile.h"
@@ -103,7 +104,10 @@ private:
     int m_failed = 0;
 };
 
-void WhileThisCopy(benchmark::State& state, const char* command, bool otherIsQuillory) {
+// A replace of "memory" rewrites 13,896 taglines, about a second's work; one of "er" some 130,000,
+// far longer than the 5 s that SQLite's own handler waits.
+void WhileThisCopy(benchmark::State& state, const char* command, bool otherIsQuillory, const char* find = "memory",
+                   const char* replacement = "recollection") {
     const QString corpus = corpusStore(100000);
     const QString importFile = corpusImportFile(100000, 150000);
     for (auto _ : state) {
@@ -113,7 +117,7 @@ void WhileThisCopy(benchmark::State& state, const char* command, bool otherIsQui
         TextFile::write(dir.filePath("filters.dat"), userFilters());
         AnsweringPort port;
         port.file = importFile;
-        port.answers = {QStringLiteral("memory"), QStringLiteral("recollection")}; // 13,896 rewrites
+        port.answers = {QString::fromUtf8(find), QString::fromUtf8(replacement)};
         SystemClock clock;
         SystemRandom random;
         Program program({port, clock, random, dir.path(), SqliteTaglineStore::files()});
@@ -138,6 +142,10 @@ BENCHMARK_CAPTURE(WhileThisCopy, purges_sqlite_writes, "Filter", false)
     ->Iterations(1)
     ->Repetitions(5);
 BENCHMARK_CAPTURE(WhileThisCopy, replaces_quillory_adds, "Replace", true)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1)
+    ->Repetitions(5);
+BENCHMARK_CAPTURE(WhileThisCopy, replaces_long_sqlite_writes, "Replace", false, "er", "ar")
     ->Unit(benchmark::kMillisecond)
     ->Iterations(1)
     ->Repetitions(5);
