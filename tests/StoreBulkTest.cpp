@@ -280,6 +280,52 @@ TEST_F(StoreBulkTest, AnotherCopyGetsTheLockAtTheNextCommitOfALongRun) {
     EXPECT_LE(commitsWhenTheyGotIn, 20) << "the other copy waited through " << commits << " commits";
 }
 
+// Another program waits as SQLite's own busy handler does, sleeping longer and longer, up to 100 ms,
+// between its asks: the moment the lock is free after each commit seldom falls on one of them, so
+// the run leaves it free for longer than such a sleep every so often (here every 300 ms instead of
+// every few seconds, against a wait of 1 s instead of 5 s). Each of that program's writes gets in.
+TEST_F(StoreBulkTest, AProgramOnSQLitesOwnBusyHandlerGetsInDuringALongRun) {
+    auto s = make({"first"});
+    constexpr int Writes = 6;
+    std::atomic<int> written{0};
+    std::atomic<int> failed{0};
+    Transaction group(*s, Transaction::Every, std::chrono::milliseconds(300));
+    add(*s, "mine 0"); // the lock is ours before the other program asks
+    std::thread theirs([&] {
+        sqlite3* db = nullptr;
+        sqlite3_open(file().toUtf8().constData(), &db);
+        sqlite3_busy_timeout(db, 1000);
+        sqlite3_stmt* insert = nullptr;
+        sqlite3_prepare_v2(db, "INSERT INTO Taglines(Tagline, Key) VALUES(?1, ?2)", -1, &insert, nullptr);
+        for (int i = 0; i < Writes; ++i) {
+            const QString text = QStringLiteral("theirs %1").arg(i);
+            const QByteArray utf8 = text.toUtf8();
+            sqlite3_bind_text(insert, 1, utf8.constData(), -1, SQLITE_TRANSIENT);
+            sqlite3_bind_int64(insert, 2, SqliteTaglineStore::keyOf(text));
+            const bool ok = sqlite3_exec(db, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr) == SQLITE_OK &&
+                            sqlite3_step(insert) == SQLITE_DONE &&
+                            sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr) == SQLITE_OK;
+            sqlite3_reset(insert);
+            if (!ok) {
+                ++failed;
+                sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr);
+            }
+            ++written;
+            // Apart, so that each write asks while the run holds the lock.
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        }
+        sqlite3_finalize(insert);
+        sqlite3_close(db);
+    });
+    for (int row = 1; written < Writes; ++row) {
+        add(*s, QStringLiteral("mine %1").arg(row));
+        group.commitIfDue();
+    }
+    group.commit();
+    theirs.join();
+    EXPECT_EQ(failed, 0) << "of " << Writes << " writes";
+}
+
 // The texts read in the background are taken in as soon as the event loop turns after the reading,
 // not at the first search: until then the ids read at opening are held twice. A store closed while
 // its texts are read leaves nothing queued behind that would touch it.

@@ -118,9 +118,18 @@ inline constexpr std::chrono::milliseconds LockPoll{2};
 class Transaction : private StoreObserver {
 public:
     static constexpr std::chrono::milliseconds Every{100};
+    // Other programs wait as SQLite's own busy handler does: they sleep longer and longer, up to
+    // 100 ms between two asks, and give up after 5 s. A free moment of a few milliseconds after a
+    // commit seldom falls on one of their asks, so every few seconds the lock stays free for longer
+    // than their longest sleep, with room for a sleep that ends late on a busy machine. Every 3 s
+    // of a run, that costs the run about 4 % of its time.
+    static constexpr std::chrono::milliseconds LongFreeEvery{3000};
+    static constexpr std::chrono::milliseconds LongFree{120};
 
-    explicit Transaction(TaglineStore& store, std::chrono::milliseconds every = Every)
-        : m_store(&store), m_every(every), m_since(std::chrono::steady_clock::now()) {
+    explicit Transaction(TaglineStore& store, std::chrono::milliseconds every = Every,
+                         std::chrono::milliseconds longFreeEvery = LongFreeEvery)
+        : m_store(&store), m_every(every), m_longFreeEvery(longFreeEvery), m_since(std::chrono::steady_clock::now()),
+          m_longFreeSince(m_since) {
         m_store->addObserver(this);
         m_store->beginGroup();
     }
@@ -140,13 +149,20 @@ public:
     }
     // Cheap enough to call for every row.
     bool commitIfDue() {
-        if (std::chrono::steady_clock::now() - m_since < m_every)
+        const auto now = std::chrono::steady_clock::now();
+        if (now - m_since < m_every)
             return false;
         commit();
         // The next write would take the lock again within microseconds, long before a waiting copy asks
         // again; left free a little longer than that copy's interval, the lock goes to it, which then
         // waits about one group's time instead of the whole run's.
-        std::this_thread::sleep_for(LockPoll + LockPoll / 2);
+        std::chrono::milliseconds free = LockPoll + LockPoll / 2;
+        if (now - m_longFreeSince >= m_longFreeEvery) {
+            free = LongFree;
+            m_longFreeSince = now;
+        }
+        std::this_thread::sleep_for(free);
+        m_since = std::chrono::steady_clock::now();
         return true;
     }
 
@@ -157,7 +173,9 @@ private:
 
     TaglineStore* m_store;
     std::chrono::milliseconds m_every;
+    std::chrono::milliseconds m_longFreeEvery;
     std::chrono::steady_clock::time_point m_since;
+    std::chrono::steady_clock::time_point m_longFreeSince;
 };
 
 // A store file's size in bytes before and after a compaction.
