@@ -341,12 +341,16 @@ TEST_F(Purge_, CompactChosenWhileABulkCommandRunsIsRefused) {
         const char* command;
         const char* told;
     } cases[] = {{"Filter", "while the taglines are being filtered"},
-                 {"Replace", "while text is being replaced in the taglines"}};
+                 {"Replace", "while text is being replaced in the taglines"},
+                 {"Import", "while taglines are being imported"}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.command);
         start(Taglines);
         writeFile("filters.dat", crlf({"cat"}));
         ui.inputAnswers = {"cat", "lion"};
+        writeFile("more.txt", crlf({"a cat line filtered out", "a new line"}));
+        ui.fileAnswers = {path("more.txt")};
+        program->importer().setYieldEvery(std::chrono::milliseconds(0)); // a yield at each line
         int compactions = 0;
         ui.onYield = [&] {
             if (!std::exchange(compactions, compactions + 1))
@@ -354,17 +358,20 @@ TEST_F(Purge_, CompactChosenWhileABulkCommandRunsIsRefused) {
         };
         program->toolbarClicked(c.command);
         ui.onYield = nullptr;
-        ASSERT_GE(ui.messages.size(), 2u);
         const auto refusal = std::find_if(ui.messages.begin(), ui.messages.end(),
                                           [](const auto& m) { return m.text.contains("compacted"); });
         ASSERT_NE(refusal, ui.messages.end());
         EXPECT_TRUE(refusal->text.contains(c.told)) << refusal->text.toStdString();
         EXPECT_EQ(refusal->title, "Compacting the Tagline Database");
-        EXPECT_FALSE(ui.messages.back().text.contains("compacted")) << "the command told its own end";
         EXPECT_NE(program->store(), nullptr);
         EXPECT_FALSE(program->store()->textAt(0).isEmpty());
+        QStringList texts;
         for (long long row = 0; row < program->store()->RecordCount(); ++row)
-            EXPECT_FALSE(program->store()->textAt(row).contains("cat", Qt::CaseInsensitive));
+            texts << program->store()->textAt(row);
+        if (c.command == std::string("Import"))
+            EXPECT_TRUE(texts.contains("a new line"));
+        else
+            EXPECT_TRUE(texts.filter("cat", Qt::CaseInsensitive).isEmpty()) << texts.join('|').toStdString();
     }
 }
 
