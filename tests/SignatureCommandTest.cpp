@@ -261,7 +261,8 @@ TEST_F(SignatureCommandTest, SettingsReadOnlyInPartOrWithNoUsablePathWriteNothin
     QStringList noPath = whole;
     noPath.replace(2, "");
     QStringList controlInPath = whole;
-    controlInPath.replace(2, "SIG\tNATURE.SIG");
+    // C0 controls are gone by the time a line is read (a tab is a space); C1 controls are not.
+    controlInPath.replace(2, QStringLiteral("SIG\u0090NATURE.SIG"));
     const struct {
         const char* what;
         QByteArray settings;

@@ -60,7 +60,7 @@ DataFolder DataFolder::locate(const QString& executableFolder, const QString& us
                               bool prepare) {
     if (isProgramFolder(executableFolder)) {
         const QString folder = QDir(executableFolder).absolutePath();
-        return {folder, QDir(folder).filePath(DataFiles::Help), {}};
+        return {folder, QDir(folder).filePath(DataFiles::Help), {}, {}};
     }
     DataFolder found;
     found.folder = QDir(userData).absolutePath();
@@ -74,8 +74,11 @@ DataFolder DataFolder::locate(const QString& executableFolder, const QString& us
             sources << QDir(candidate).absolutePath();
             break;
         }
-    if (!share.isEmpty() && holds(share, DataFiles::Store))
-        found.installedStore = QDir(share).filePath(DataFiles::Store);
+    for (const QString& source : sources)
+        if (holds(source, DataFiles::Store)) {
+            found.installedStore = QDir(source).filePath(DataFiles::Store);
+            break;
+        }
     const QDir data(found.folder);
     found.helpFile = data.filePath(DataFiles::Help);
     for (const QString& source : sources)
