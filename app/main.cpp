@@ -1,3 +1,5 @@
+#include "base/AppFolder.h"
+#include "base/Settings.h"
 #include "base/StandardOutput.h"
 #include "sqlite/SqliteTaglineStore.h"
 #include "ui/ClosingSignals.h"
@@ -8,6 +10,7 @@
 #include <QCommandLineParser>
 #include <cstdio>
 #include <cstdlib>
+#include <optional>
 #include <unistd.h>
 
 namespace {
@@ -118,11 +121,15 @@ int main(int argc, char* argv[]) {
     qInstallMessageHandler(qtHandler);
     DesktopProgram::dressApplication();
     const DataFolder data = DataFolder::locateForThisProgram();
-    FolderHandover handover(data.folder);
-    if (handover.handedOver())
+    // With Network on, the store is meant to be shared: a second copy on it opens its own window.
+    std::optional<FolderHandover> handover;
+    if (!Settings::networkOn(AppFolder(data.folder)))
+        handover.emplace(data.folder);
+    if (handover && handover->handedOver())
         return 0;
     DesktopProgram desktop(data, SqliteTaglineStore::files());
-    handover.whenStartedAgain([&desktop] { desktop.port().comeForward(); });
+    if (handover)
+        handover->whenStartedAgain([&desktop] { desktop.port().comeForward(); });
     desktop.start();
     // Only now: a signal during the start waits for the loaded main window, which then closes as Exit does.
     ClosingSignals::whenCaught([&desktop] { desktop.port().closeAsExit(); });

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # The program as a whole process, as the desktop and a session end it: a signal closes it as File > Exit
 # does, a second start on the same program folder hands over to the running copy and ends with status 0,
-# copies on two folders both run, and a command line it cannot take is refused without any window.
+# copies on two folders both run, as do two on one folder with Network on, and a command line it cannot take is refused without any window.
 # Usage: process_test.sh <program folder of a build>
 set -uo pipefail
 build=$1
@@ -64,6 +64,20 @@ if start one; then
     fi
     kill -TERM "$first"
     wait "$first" || fail "the first copy did not end well"
+fi
+
+# With Network on the store is shared on purpose: a second copy on the same folder opens its own window,
+# which runs until it is ended (a copy that handed over would have ended with status 0).
+folder shared
+printf '%s\r\n' Ann ann@example.org SIGNATURE.SIG ' 1 ' 'Static Tagline' True False False ' 1 ' :05 >"$work/shared/sig.dat"
+if start shared; then
+    first=$started
+    sleep 2 # a false pass at worst, should the first copy still be loading
+    timeout -s KILL 10 "$work/shared/quillory" 2>"$work/second.err"
+    status=$?
+    ((status == 137)) || fail "a second start in Network mode: status $status, not a window of its own"
+    kill -TERM "$first"
+    wait "$first" || fail "the first copy in Network mode did not end well"
 fi
 
 # Refused before any window, with or without a display.

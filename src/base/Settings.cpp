@@ -172,6 +172,11 @@ QStringList Settings::fileLines() const {
     return lines;
 }
 
+bool Settings::networkOn(const AppFolder& folder) {
+    const TextFile::ReadResult file = TextFile::read(folder.filePath(DataFiles::Settings));
+    return file.ok && file.lines.size() > 5 && file.lines[5] == QLatin1String("True");
+}
+
 void Settings::WriteSettings() {
     if (m_fileUnread)
         return;

@@ -28,6 +28,8 @@ public:
     // The state a new sig.dat would give, when none can be read or made, or before there is a folder
     // to hold one (quillory-sig before the window's first start).
     void applyDefaults();
+    // Whether the sig.dat in `folder` has Network on, read without touching the current folder.
+    static bool networkOn(const AppFolder& folder);
 
 private:
     // Applies lines 1 to 10 in order, each as soon as it is read.
