@@ -11,9 +11,13 @@
 #include "store/TaglineStore.h"
 
 #include <QAbstractItemView>
+#include <QApplication>
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QLineEdit>
+#include <QProcess>
+#include <QPushButton>
 #include <QRegularExpression>
 #include <QTest>
 #include <QToolButton>
@@ -21,6 +25,7 @@
 #include <benchmark/benchmark.h>
 #include <chrono>
 #include <ctime>
+#include <map>
 #include <type_traits>
 #include <vector>
 
@@ -259,5 +264,135 @@ template <typename Desk> void ClickNext(benchmark::State& state) {
 }
 BENCHMARK_TEMPLATE(ClickNext, InWindow)->Apply(timedCase)->Unit(benchmark::kMicrosecond)->Iterations(50);
 BENCHMARK_TEMPLATE(ClickNext, NoView)->Apply(timedCase)->Unit(benchmark::kMicrosecond)->Iterations(50);
+
+// ---- The Filter Manager on a long list ----
+
+// Filters in no order, as a file gathered over the years holds them: a different word in front of each.
+const QStringList& manyFilters(int count) {
+    static std::map<int, QStringList> made;
+    QStringList& filters = made[count];
+    if (filters.isEmpty())
+        for (quint32 i = 0; i < quint32(count); ++i)
+            filters << QStringLiteral("%1 filter %2").arg(QString::number(i * 2654435761u % 1000003u, 36)).arg(i);
+    return filters;
+}
+
+void filterCounts(benchmark::internal::Benchmark* b) {
+    timedCase(b);
+    b->Arg(123456)->Arg(250000);
+}
+
+// Notes when any list named lstFilter has painted its rows, wherever that happens (inside the click's
+// own handling, or later).
+class FilterListPaintWatch : public QObject {
+public:
+    FilterListPaintWatch() { qApp->installEventFilter(this); }
+    ~FilterListPaintWatch() override { qApp->removeEventFilter(this); }
+    bool painted = false;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() == QEvent::Paint && watched->parent() &&
+            watched->parent()->objectName() == QStringLiteral("lstFilter"))
+            painted = true;
+        return QObject::eventFilter(watched, event);
+    }
+};
+
+// The manager's window opened by its toolbar button, until its list has been painted.
+template <typename Desk> void OpenFilterManager(benchmark::State& state) {
+    const int count = static_cast<int>(state.range(0));
+    Stopwatch stopwatch;
+    for (auto _ : state) {
+        Desk desk(corpusStore(1000), manyFilters(count));
+        double seconds = 0;
+        if constexpr (std::is_same_v<Desk, InWindow>) {
+            FilterListPaintWatch watch;
+            QElapsedTimer waited;
+            waited.start();
+            seconds = stopwatch([&] {
+                desk.clickToolbar(QStringLiteral("Edit"));
+                while (!watch.painted && !waited.hasExpired(120000))
+                    QCoreApplication::processEvents();
+            });
+            if (!watch.painted)
+                state.SkipWithError("the Filter Manager's list was never painted");
+        } else {
+            seconds = stopwatch([&] { desk.clickToolbar(QStringLiteral("Edit")); });
+        }
+        state.SetIterationTime(seconds);
+        if (desk.program().filters().window().entries().size() != count)
+            state.SkipWithError("not every filter was read");
+    }
+    stopwatch.report(state);
+}
+BENCHMARK_TEMPLATE(OpenFilterManager, InWindow)->Apply(filterCounts)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK_TEMPLATE(OpenFilterManager, NoView)->Apply(filterCounts)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+// One Add in the open manager's window: a filter typed, the Add button clicked, until the list has been
+// painted again.
+void AddToFilterManager(benchmark::State& state) {
+    const int count = static_cast<int>(state.range(0));
+    InWindow desk(corpusStore(1000), manyFilters(count));
+    desk.clickToolbar(QStringLiteral("Edit"));
+    QWidget* window = nullptr;
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (w->objectName() == QStringLiteral("frmFilters") && w->isVisible())
+            window = w;
+    if (!window)
+        return state.SkipWithError("the Filter Manager did not open");
+    auto* text = window->findChild<QLineEdit*>(QStringLiteral("txtFilter"));
+    auto* add = window->findChild<QPushButton*>(QStringLiteral("cmdAdd"));
+    QTest::qWait(100);
+    int added = 0;
+    Stopwatch stopwatch;
+    for (auto _ : state) {
+        text->setText(QStringLiteral("m added %1").arg(added++));
+        QCoreApplication::processEvents();
+        FilterListPaintWatch watch;
+        QElapsedTimer waited;
+        waited.start();
+        state.SetIterationTime(stopwatch([&] {
+            QTest::mouseClick(add, Qt::LeftButton);
+            while (!watch.painted && !waited.hasExpired(60000))
+                QCoreApplication::processEvents();
+        }));
+        if (!watch.painted)
+            state.SkipWithError("the list was never painted after the Add");
+    }
+    if (desk.program().filters().window().entries().size() != count + added)
+        state.SkipWithError("not every filter was added");
+    stopwatch.report(state);
+}
+BENCHMARK(AddToFilterManager)->Apply(filterCounts)->Unit(benchmark::kMillisecond)->Iterations(10);
+
+// The baselines: the same file read by the reader every data file goes through, and sorted by sort(1)
+// without regard to case in the locale's order.
+void ReadFilterFile(benchmark::State& state) {
+    ProgramFolder folder(corpusStore(1000), manyFilters(static_cast<int>(state.range(0))));
+    const QString file = folder.path() + QStringLiteral("/filters.dat");
+    Stopwatch stopwatch;
+    for (auto _ : state)
+        state.SetIterationTime(stopwatch([&] { benchmark::DoNotOptimize(TextFile::read(file).lines.size()); }));
+    stopwatch.report(state);
+}
+BENCHMARK(ReadFilterFile)->Apply(filterCounts)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+void SortFilterFile(benchmark::State& state) {
+    ProgramFolder folder(corpusStore(1000), manyFilters(static_cast<int>(state.range(0))));
+    const QString file = folder.path() + QStringLiteral("/filters.dat");
+    Stopwatch stopwatch;
+    for (auto _ : state) {
+        QProcess sort;
+        sort.setStandardOutputFile(QProcess::nullDevice());
+        state.SetIterationTime(secondsOf([&] {
+            sort.start(QStringLiteral("sort"), {QStringLiteral("-f"), file});
+            sort.waitForFinished(-1);
+        }));
+        if (sort.exitCode() != 0)
+            state.SkipWithError("sort failed");
+    }
+}
+BENCHMARK(SortFilterFile)->Apply(filterCounts)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 } // namespace

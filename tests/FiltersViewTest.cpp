@@ -98,6 +98,19 @@ private slots:
         QCOMPARE(count->accessibleName(), QStringLiteral("3"));
         QCOMPARE(window->findChild<QLabel*>("Label1")->text(), QStringLiteral("Filters:"));
 
+        // An Add or a Remove redraws its one row, and typing none: a list of a quarter of a million
+        // filters is filled once, when it is read.
+        QStringList rowChanges;
+        QObject watching; // ends the connections before rowChanges goes
+        QAbstractItemModel* model = list->model();
+        connect(model, &QAbstractItemModel::modelReset, &watching, [&] { rowChanges << "reset"; });
+        connect(model, &QAbstractItemModel::rowsInserted, &watching, [&](const QModelIndex&, int first, int last) {
+            rowChanges << QStringLiteral("+%1-%2").arg(first).arg(last);
+        });
+        connect(model, &QAbstractItemModel::rowsRemoved, &watching, [&](const QModelIndex&, int first, int last) {
+            rowChanges << QStringLiteral("-%1-%2").arg(first).arg(last);
+        });
+
         window->activateWindow();
         text->setFocus();
         QTRY_COMPARE(text->selectedText(), QStringLiteral("Enter a Filter here"));
@@ -105,6 +118,7 @@ private slots:
         QVERIFY(add->isEnabled());
         QTest::keyClick(text, Qt::Key_Return);
         QCOMPARE(items(list), QStringList({"", "Alpha", "beta", "gamma"}));
+        QCOMPARE(rowChanges, QStringList({"+3-3"}));
         QCOMPARE(count->text(), QStringLiteral("4"));
         QCOMPARE(text->text(), QString());
         QVERIFY(!add->isEnabled());
@@ -114,6 +128,7 @@ private slots:
         QVERIFY(remove->isEnabled());
         remove->click();
         QCOMPARE(items(list), QStringList({"", "beta", "gamma"}));
+        QCOMPARE(rowChanges, QStringList({"+3-3", "-1-1"}));
         QCOMPARE(count->text(), QStringLiteral("3"));
         QVERIFY(!remove->isEnabled());
 

@@ -50,6 +50,30 @@ TEST_F(Lists, EntriesAreSortedWithoutRegardToCaseAndKeptExactly) {
     EXPECT_EQ(ui.focused.back(), "txtName");
 }
 
+// The list is sorted once when read, in the order that inserting each line at its place in turn gives,
+// equal lines keeping the file's order.
+TEST_F(Lists, AListReadIsSortedAsIfEachLineWereAddedInTurn) {
+    const QStringList cases[] = {
+        {"bob", "Alice", " carol", "alice", "Bob", "", "ALICE", u"\u00C9mile"_qs, "emile", "Zed", "", "10", "9"},
+        {"b", "B", "b", "a", "A"},
+        {},
+    };
+    for (const QStringList& lines : cases) {
+        QStringList oneByOne;
+        for (const QString& line : lines)
+            oneByOne.insert(ListManager::sortedPlace(oneByOne, line), line);
+        EXPECT_EQ(ListManager::sorted(lines), oneByOne);
+    }
+    QStringList many;
+    for (int i = 0; i < 2000; ++i)
+        many << QStringLiteral("%1 filter").arg(QString::number(i * 7919 % 2003, 36)).toUpper().left(i % 5 + 1);
+    QStringList oneByOne;
+    for (const QString& line : many)
+        oneByOne.insert(ListManager::sortedPlace(oneByOne, line), line);
+    EXPECT_EQ(ListManager::sorted(many), oneByOne);
+    EXPECT_EQ(ListManager::sorted({"b", "A", "a"}), QStringList({"A", "a", "b"}));
+}
+
 TEST_F(Lists, AddRightAfterOpeningAddsTheInitialText) {
     writeFile("Names.dat", crlf({"Zed"}));
     program->Names();

@@ -7,6 +7,9 @@
 #include <QCollator>
 #include <QDir>
 #include <algorithm>
+#include <numeric>
+#include <optional>
+#include <vector>
 
 const ListConfig& namesConfig() {
     static const ListConfig config{Window::Names,
@@ -41,15 +44,66 @@ ListManager::ListManager(const ListConfig& config, MainState& state, UiPort& ui,
     : m_config(config), m_state(state), m_ui(ui), m_appFolder(appFolder), m_beforeOpen(std::move(beforeOpen)),
       m_panelSet(std::move(panelSet)) {}
 
-qsizetype ListManager::sortedPlace(const QStringList& entries, const QString& entry) {
-    static const QCollator collator = [] {
-        QCollator c;
-        c.setCaseSensitivity(Qt::CaseInsensitive);
+namespace {
+
+// An entry's place in the order: the collator's sort key, made once, compares in a few byte
+// comparisons where the collator compares characters each time. A collator without a language (the
+// C locale) gives keys that tell letter cases apart; its order without regard to case is then that of
+// the case-folded texts.
+class OrderKey {
+public:
+    explicit OrderKey(const QString& text) {
+        if (keysIgnoreCase())
+            m_collated.emplace(collator().sortKey(text));
+        else
+            m_folded = text.toCaseFolded();
+    }
+    bool operator<(const OrderKey& other) const {
+        return m_collated ? m_collated->compare(*other.m_collated) < 0 : m_folded < other.m_folded;
+    }
+
+private:
+    static const QCollator& collator() {
+        static const QCollator c = [] {
+            QCollator made;
+            made.setCaseSensitivity(Qt::CaseInsensitive);
+            return made;
+        }();
         return c;
-    }();
-    const auto at = std::upper_bound(entries.begin(), entries.end(), entry,
-                                     [](const QString& a, const QString& b) { return collator.compare(a, b) < 0; });
+    }
+    static bool keysIgnoreCase() {
+        static const bool ignore =
+            collator().sortKey(QStringLiteral("a")).compare(collator().sortKey(QStringLiteral("A"))) == 0 &&
+            collator().sortKey(QStringLiteral("a")).compare(collator().sortKey(QStringLiteral("b"))) < 0;
+        return ignore;
+    }
+
+    std::optional<QCollatorSortKey> m_collated;
+    QString m_folded;
+};
+
+} // namespace
+
+qsizetype ListManager::sortedPlace(const QStringList& entries, const QString& entry) {
+    const OrderKey key(entry);
+    const auto at = std::upper_bound(entries.begin(), entries.end(), key,
+                                     [](const OrderKey& a, const QString& b) { return a < OrderKey(b); });
     return at - entries.begin();
+}
+
+QStringList ListManager::sorted(const QStringList& lines) {
+    std::vector<OrderKey> keys;
+    keys.reserve(size_t(lines.size()));
+    for (const QString& line : lines)
+        keys.emplace_back(line);
+    std::vector<qsizetype> order(size_t(lines.size()));
+    std::iota(order.begin(), order.end(), 0);
+    std::stable_sort(order.begin(), order.end(), [&keys](qsizetype a, qsizetype b) { return keys[a] < keys[b]; });
+    QStringList entries;
+    entries.reserve(lines.size());
+    for (const qsizetype i : order)
+        entries << lines[i];
+    return entries;
 }
 
 QString ListManager::filePath() const {
@@ -96,8 +150,8 @@ void ListManager::Load() {
                                        "window is saved to it.")
                             .arg(m_config.what, filePath(), file.error),
                         MsgStyle::Exclamation, m_config.caption);
-    for (const QString& line : file.lines)
-        m_entries.insert(sortedPlace(m_entries, line), line);
+    m_entries = sorted(file.lines);
+    changed(Change::Reset);
 }
 
 void ListManager::textChanged(const QString& text) {
@@ -112,7 +166,9 @@ void ListManager::textGotFocus() {
 void ListManager::Add() {
     // Pasted text may hold line breaks; an entry is one line of the list file and of sig.dat.
     const QString entry = TextFile::oneLine(m_text);
-    m_entries.insert(sortedPlace(m_entries, entry), entry);
+    const qsizetype place = sortedPlace(m_entries, entry);
+    m_entries.insert(place, entry);
+    changed(Change::Inserted, place);
     m_selected = -1;
     m_removeEnabled = false; // nothing is selected for it to remove
     textChanged(QString());
@@ -135,6 +191,7 @@ void ListManager::Remove() {
         if (hasPanel() && m_entries[m_selected] == panel())
             setPanel(m_config.notChosen);
         m_entries.removeAt(m_selected);
+        changed(Change::Removed, m_selected);
         m_selected = -1;
     } else {
         m_ui.beep();
@@ -144,6 +201,7 @@ void ListManager::Remove() {
 
 void ListManager::Clear() {
     m_entries.clear();
+    changed(Change::Reset);
     m_selected = -1;
     m_removeEnabled = false;
     if (hasPanel())

@@ -35,8 +35,18 @@ public:
     ListManager(const ListConfig& config, MainState& state, UiPort& ui, const QString& appFolder,
                 std::function<void()> beforeOpen, std::function<void()> panelSet = {});
 
+    // How the entries last changed, so that a view redraws the one row an Add or a Remove changed
+    // rather than the whole list.
+    struct Change {
+        enum Kind { Reset, Inserted, Removed };
+        quint64 serial = 0;
+        Kind kind = Reset;
+        qsizetype row = -1;
+    };
+
     const ListConfig& config() const { return m_config; }
     const QStringList& entries() const { return m_entries; }
+    const Change& lastChange() const { return m_change; }
     int selected() const { return m_selected; }
     const QString& text() const { return m_text; }
     bool addEnabled() const { return m_addEnabled; }
@@ -61,11 +71,15 @@ public:
 
     // Where an entry goes among sorted entries: after every entry that sorts equal to it.
     static qsizetype sortedPlace(const QStringList& entries, const QString& entry);
+    // The lines in display order, equal ones in the order given: what inserting each in turn at its
+    // sortedPlace makes, in O(n log n).
+    static QStringList sorted(const QStringList& lines);
 
 private:
     QString filePath() const;
     // Writes the list as Exit does; the reason when the file could not be written.
     std::optional<QString> save();
+    void changed(Change::Kind kind, qsizetype row = -1) { m_change = {m_change.serial + 1, kind, row}; }
     bool hasPanel() const { return m_config.panel > 0; }
     QString& panel();
     void setPanel(const QString& text);
@@ -77,6 +91,7 @@ private:
     std::function<void()> m_beforeOpen;
     std::function<void()> m_panelSet;
     QStringList m_entries;
+    Change m_change;
     int m_selected = -1;
     QString m_text;
     bool m_addEnabled = true;

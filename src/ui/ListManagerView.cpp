@@ -125,6 +125,8 @@ ListManagerView::ListManagerView(ListManager& manager, std::function<void()> cha
                                                                  : QStringLiteral("E-mail addresses"));
     m_list->setGeometry(places.list);
     m_list->setFont(sansFont(9.75));
+    // Every entry is one line in one font: the rows are laid out without measuring each text.
+    m_list->setUniformItemSizes(true);
     // Whatever changes the selection (a click, the arrow keys, Ctrl+click taking it away) chooses.
     connect(m_list->selectionModel(), &QItemSelectionModel::selectionChanged, this, [this] {
         if (m_rendering)
@@ -170,12 +172,19 @@ void ListManagerView::render() {
         const QSignalBlocker quiet(m_text);
         m_text->setText(m_manager.text());
     }
-    QStringList shown;
-    for (int i = 0; i < m_list->count(); ++i)
-        shown << m_list->item(i)->text();
-    if (shown != m_manager.entries()) {
-        m_list->clear();
-        m_list->addItems(m_manager.entries());
+    // One row for an Add or a Remove: a list of a quarter of a million filters is filled only when read.
+    const ListManager::Change& change = m_manager.lastChange();
+    if (change.serial != m_shownSerial) {
+        const bool next = m_shownSerial && change.serial == *m_shownSerial + 1;
+        if (next && change.kind == ListManager::Change::Inserted) {
+            m_list->insertItem(int(change.row), m_manager.entries()[change.row]);
+        } else if (next && change.kind == ListManager::Change::Removed) {
+            delete m_list->takeItem(int(change.row));
+        } else {
+            m_list->clear();
+            m_list->addItems(m_manager.entries());
+        }
+        m_shownSerial = change.serial;
     }
     const QModelIndexList selected = m_list->selectionModel()->selectedIndexes();
     const int row = selected.isEmpty() ? -1 : selected.constFirst().row();

@@ -2,6 +2,7 @@
 
 #include <QWidget>
 #include <functional>
+#include <optional>
 
 class ListManager;
 class QLabel;
@@ -32,4 +33,5 @@ private:
     QPushButton* m_exit;
     QLabel* m_count = nullptr; // the filter list's count of entries
     bool m_rendering = false;
+    std::optional<quint64> m_shownSerial; // the manager's change that the list shows
 };
