@@ -194,7 +194,8 @@ TEST_F(Import, CancelStopsAfterTheLineInHandAndKeepsWhatWasImported) {
 
 TEST_F(Import, ReadsUtf8AndWindows1252LinesWithAnyLineEnd) {
     const auto wide = [](QStringConverter::Encoding encoding, const QString& text) {
-        return QStringEncoder(encoding, QStringEncoder::Flag::WriteBom)(text);
+        QStringEncoder encoder(encoding, QStringEncoder::Flag::WriteBom);
+        return QByteArray(encoder(text));
     };
     const struct {
         const char* name;
