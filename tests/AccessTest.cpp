@@ -55,12 +55,10 @@ private slots:
     void modeButtonsTellTheirState_data() {
         QTest::addColumn<QString>("key");
         QTest::addColumn<QStringList>("heard");
-        QTest::newRow("random") << "Random"
-                                << QStringList{"Random Taglines, on", "Static Tagline, off", "Disable Taglines, off"};
-        QTest::newRow("static") << "Static"
-                                << QStringList{"Random Taglines, off", "Static Tagline, on", "Disable Taglines, off"};
+        QTest::newRow("random") << "Random" << QStringList{"Random Taglines, on", "Static Tagline", "Disable Taglines"};
+        QTest::newRow("static") << "Static" << QStringList{"Random Taglines", "Static Tagline, on", "Disable Taglines"};
         QTest::newRow("disable") << "Disable"
-                                 << QStringList{"Random Taglines, off", "Static Tagline, off", "Disable Taglines, on"};
+                                 << QStringList{"Random Taglines", "Static Tagline", "Disable Taglines, on"};
     }
     void modeButtonsTellTheirState() {
         QFETCH(QString, key);

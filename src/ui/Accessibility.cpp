@@ -19,9 +19,10 @@ public:
 
     QString text(QAccessible::Text t) const override {
         const QString text = QAccessibleWidget::text(t);
-        if (t != QAccessible::Name || !button()->isCheckable())
+        // Only the lit twin says so: the plain button keeps the name that tools and users know it by.
+        if (t != QAccessible::Name || !button()->isCheckable() || !button()->isChecked())
             return text;
-        return button()->isChecked() ? QStringLiteral("%1, on").arg(text) : QStringLiteral("%1, off").arg(text);
+        return QStringLiteral("%1, on").arg(text);
     }
     QAccessible::State state() const override {
         QAccessible::State state = QAccessibleWidget::state();
