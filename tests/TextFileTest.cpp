@@ -313,9 +313,13 @@ TEST_F(TextFileTest, ReadsOnlyRegularFilesOfAFittingSize) {
         bool ok;
         const char* reason;
     } cases[] = {
-        {"fifo", false, "not a regular file"},   {"zero", false, "not a regular file"},
-        {"folder", false, "not a regular file"}, {"long line", false, "larger than"},
-        {"one over", false, "larger than"},      {"at a limit", true, ""},
+        {"fifo", false, "not a regular file"},
+        {"zero", false, "not a regular file"},
+        {"folder", false, "not a regular file"},
+        {"long line", false, "larger than"},
+        {"one over", false, "larger than"},
+        {"at a limit", true, ""},
+        {"folder/", false, "folder/ is not a regular file"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);

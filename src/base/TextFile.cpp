@@ -53,6 +53,11 @@ QString writeTarget(const QString& path) {
     return path;
 }
 
+// A path that ends in a slash has no file name: the whole path says what it is.
+QString shownName(const QFileInfo& info) {
+    return info.fileName().isEmpty() ? info.filePath() : info.fileName();
+}
+
 } // namespace
 
 QByteArray toUtf8(QStringView text) {
@@ -140,7 +145,7 @@ ReadResult read(const QString& path, qint64 largest) {
     };
     // Opening a pipe for reading would wait for a writer; a device may never end.
     if (!info.isFile()) {
-        result.error = QStringLiteral("%1 is not a regular file.").arg(info.fileName());
+        result.error = QStringLiteral("%1 is not a regular file.").arg(shownName(info));
         return result;
     }
     if (info.size() > largest) {
@@ -185,7 +190,7 @@ bool write(const QString& path, const QStringList& lines, QString* error, LineEn
     const QFileInfo info(target);
     // The owner's write bit is the read-only mark; it holds even for root, whom access checks let through.
     if (info.exists() && !info.isFile())
-        return fail(QStringLiteral("%1 is not a regular file.").arg(info.fileName()));
+        return fail(QStringLiteral("%1 is not a regular file.").arg(shownName(info)));
     if (info.exists() && (!info.isWritable() || !(info.permissions() & QFileDevice::WriteOwner)))
         return fail(QStringLiteral("%1 is read-only.").arg(info.fileName()));
 
