@@ -162,7 +162,8 @@ TEST_F(Transfer, ExportWritesTheSetOnShowInOrderAndLeavesNoRecordCurrent) {
 
         EXPECT_EQ(readFile("Taglines.txt"), crlf(c.exported));
         ASSERT_EQ(port.messages.size(), 1u);
-        EXPECT_EQ(port.messages[0].text, Exported);
+        // The test's folder is not the program's own, as with an installed copy: the message says where.
+        EXPECT_EQ(port.messages[0].text, Exported + "\n\n" + QFileInfo(path("Taglines.txt")).absoluteFilePath());
         EXPECT_EQ(port.messages[0].style, MsgStyle::Information);
         EXPECT_EQ(port.messages[0].title, "Quillory Tagline Export");
         EXPECT_EQ(port.beeps, 1);

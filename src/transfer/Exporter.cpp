@@ -5,6 +5,7 @@
 #include "base/UiPort.h"
 #include "session/StoreSession.h"
 
+#include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QFileInfo>
 #include <QSaveFile>
@@ -125,5 +126,9 @@ void Exporter::Export() {
     store.MoveNext();
     m_ui.yield();
     m_ui.beep();
-    m_ui.messageBox(Exported, MsgStyle::Information, ExportTitle);
+    // An installed copy keeps its files in the user's data folder, not beside the program: say where.
+    const QString place = QFileInfo(ExportFile).absoluteFilePath();
+    const bool besideProgram = QFileInfo(QCoreApplication::applicationDirPath()) == QFileInfo(m_appFolder.path());
+    m_ui.messageBox(besideProgram ? Exported : QStringLiteral("%1\n\n%2").arg(Exported, place), MsgStyle::Information,
+                    ExportTitle);
 }
