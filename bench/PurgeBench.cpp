@@ -62,8 +62,7 @@ long long countRows(const QString& store) {
     return opened->RecordCount();
 }
 
-void FilterTaglines(benchmark::State& state) {
-    const int size = static_cast<int>(state.range(0));
+void runPurge(benchmark::State& state, int size, const QStringList& filters) {
     const QString corpus = corpusStore(size);
     long long deleted = 0, yields = 0;
     double longestGapMs = 0;
@@ -71,7 +70,7 @@ void FilterTaglines(benchmark::State& state) {
         state.PauseTiming();
         QTemporaryDir dir;
         copyAtRest(corpus, dir.filePath("tags.mdb"));
-        TextFile::write(dir.filePath("filters.dat"), userFilters());
+        TextFile::write(dir.filePath("filters.dat"), filters);
         QuietPort port;
         SystemClock clock;
         SystemRandom random;
@@ -98,7 +97,25 @@ void FilterTaglines(benchmark::State& state) {
     state.counters["yields"] = static_cast<double>(yields);
     state.counters["longestGapMs"] = longestGapMs;
 }
+void FilterTaglines(benchmark::State& state) {
+    runPurge(state, static_cast<int>(state.range(0)), userFilters());
+}
 BENCHMARK(FilterTaglines)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(2);
+
+// A long filter list, as the Filter Manager keeps one, none of whose filters matches: the run is all
+// preparation and one Refresh a filter, and longestGapMs is how long the window went without a turn.
+void FilterTaglinesManyFilters(benchmark::State& state) {
+    QStringList filters;
+    for (int i = 0; i < state.range(0); ++i)
+        filters << QStringLiteral("yyqq%1xx").arg(i);
+    runPurge(state, 100000, filters);
+}
+BENCHMARK(FilterTaglinesManyFilters)
+    ->Arg(20000)
+    ->Arg(123456)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1)
+    ->Repetitions(2);
 
 void SqliteShellDelete(benchmark::State& state) {
     const int size = static_cast<int>(state.range(0));

@@ -1,6 +1,8 @@
 // SqliteTaglineStore: opening and closing, observers, the record set and the rows the views read.
 #include "SqliteTaglineStore.h"
 
+#include <QSet>
+
 #include "Maintenance.h"
 #include "Schema.h"
 #include "base/StoreError.h"
@@ -152,10 +154,14 @@ void SqliteTaglineStore::prepareSearches(const QStringList& recordSources) {
     dropPrepared();
     QStringList sources;
     QStringList patterns;
+    // A set, not a search of the list: a purge hands over a search for each of its filters, and a
+    // list of a hundred thousand filters made this step quadratic, the window frozen for minutes.
+    QSet<QString> seen;
     for (const QString& text : recordSources) {
         try {
             const RecordSource source = parseRecordSource(text);
-            if (source.pattern && !sources.contains(text)) {
+            if (source.pattern && !seen.contains(text)) {
+                seen.insert(text);
                 sources << text;
                 patterns << *source.pattern;
             }
