@@ -70,6 +70,8 @@ private slots:
         for (const char* mode : {"Random", "RandomOn", "Static", "StaticOn", "Disable", "DisableOn"})
             if (QWidget* shown = toolbar->widgetForAction(button(QLatin1String(mode))); shown->isVisible())
                 names << spokenName(shown);
+            else // the plain button stays checked behind its lit twin, and keeps its own name
+                QVERIFY2(!spokenName(shown).endsWith(", on"), mode);
         QCOMPARE(names, heard);
     }
 

@@ -19,8 +19,9 @@ public:
 
     QString text(QAccessible::Text t) const override {
         const QString text = QAccessibleWidget::text(t);
-        // Only the lit twin says so: the plain button keeps the name that tools and users know it by.
-        if (t != QAccessible::Name || !button()->isCheckable() || !button()->isChecked())
+        // Only the lit twin says so: the plain button keeps the name that tools and users know it by,
+        // also while it is hidden behind its twin, still checked from the press that lit the twin.
+        if (t != QAccessible::Name || !button()->isCheckable() || !button()->isChecked() || button()->isHidden())
             return text;
         return QStringLiteral("%1, on").arg(text);
     }
