@@ -26,7 +26,6 @@ public:
     int progressMax() const { return m_progressMax; }
     int progressValue() const { return m_progressValue; }
     bool cancelled() const { return m_cancel; }
-    const QString& closingMessage() const { return m_closingMessage; }
     bool running() const { return m_running; }
     void cancelPressed();
 

@@ -337,7 +337,3 @@ void Program::DoHelp() {
 void Program::ShowAboutBox() {
     m_ui.showWindow(Window::About);
 }
-
-void Program::SelectAllText() {
-    m_ui.selectAllOfFocused();
-}

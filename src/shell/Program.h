@@ -96,7 +96,6 @@ public:
     // Help and About.
     void DoHelp();
     void ShowAboutBox();
-    void SelectAllText();
 
     // Name and e-mail address lists.
     void Names() { m_names.Open(); }

@@ -35,8 +35,6 @@ public:
     bool inOrder() const { return m_inOrder; }
     // Calls visit with each entry in [from, to) whose text is not all ASCII, in order.
     template <typename F> void forEachOther(size_t from, size_t to, F visit) const;
-    // The entry of id, live or dead.
-    std::optional<size_t> find(RecordId id) const { return m_ids.find(id); }
 
     // Room for so many entries and bytes of text: growing 70 MB by doubling costs more than reading it.
     void reserve(size_t entries, size_t textBytes);
