@@ -11,6 +11,7 @@
 
 #include <QHash>
 #include <algorithm>
+#include <memory>
 #include <vector>
 
 namespace {
@@ -90,6 +91,8 @@ void SearchReplace::ReplaceText() {
     if (n.isEmpty())
         return;
     TaglineStore& store = m_session.requireStore();
+    m_running = true;
+    const std::unique_ptr<bool, void (*)(bool*)> running(&m_running, [](bool* flag) { *flag = false; });
     int count = 0;
     int kept = 0;
     try {

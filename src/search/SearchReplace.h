@@ -18,6 +18,8 @@ public:
 
     void SearchTaglines();
     void ReplaceText();
+    // A replace is under way (it yields, so other commands can arrive meanwhile).
+    bool running() const { return m_running; }
 
 private:
     // Rewrites the occurrences of s in the records of the set, one occurrence per rewrite, adding
@@ -30,4 +32,5 @@ private:
     StoreSession& m_session;
     TaglineModes& m_modes;
     Editing& m_editing;
+    bool m_running = false;
 };

@@ -4,7 +4,6 @@
 #include "base/StoreError.h"
 
 #include <cstdio>
-#include <memory>
 #include <utility>
 
 namespace {
@@ -51,12 +50,7 @@ std::vector<Program::Command> Program::makeCommandTable() {
         {"Update", "mnuUpdateTaglines", [this] { m_editing.UpdateTaglines(); }},
         {"Refresh", "mnuRefreshTaglines", [this] { m_editing.RefreshTaglinesCommand(); }},
         {"Find", "mnuSearchTaglines", [this] { m_search.SearchTaglines(); }},
-        {"Replace", "mnuReplace",
-         [this] {
-             m_replacing = true;
-             const std::unique_ptr<bool, void (*)(bool*)> running(&m_replacing, [](bool* flag) { *flag = false; });
-             m_search.ReplaceText();
-         }},
+        {"Replace", "mnuReplace", [this] { m_search.ReplaceText(); }},
         {"AllTags", "mnuAllTaglines", [this] { m_editing.AllTaglines(); }},
         {"AddFilter", "mnuAddFilter", [this] { m_filters.AddFilter(); }},
         {"Edit", "mnuEditFilters", [this] { m_filters.EditFilters(); }},
@@ -77,7 +71,7 @@ std::vector<Program::Command> Program::makeCommandTable() {
 void Program::compactUnlessBusy() {
     const char* busy = m_purge.running()      ? "the taglines are being filtered"
                        : m_importer.running() ? "taglines are being imported"
-                       : m_replacing          ? "text is being replaced in the taglines"
+                       : m_search.running()   ? "text is being replaced in the taglines"
                                               : nullptr;
     if (busy) {
         m_ui.messageBox(QStringLiteral("The Tagline database cannot be compacted while %1. Compact it once that "

@@ -142,6 +142,5 @@ private:
     bool m_settingsFollow = false; // from the end of a loading until the closing
     bool m_settingsFailureTold = false;
     int m_guardedDepth = 0;
-    bool m_replacing = false;
     bool m_mainComesBack = false; // closed by a compaction, which loads it again
 };
