@@ -81,11 +81,12 @@ DataFolder DataFolder::locate(const QString& executableFolder, const QString& us
         }
     const QDir data(found.folder);
     found.helpFile = data.filePath(DataFiles::Help);
-    for (const QString& source : sources)
-        if (!holds(found.folder, DataFiles::Help) && holds(source, DataFiles::Help)) {
-            found.helpFile = QDir(source).filePath(DataFiles::Help);
-            break;
-        }
+    if (!holds(found.folder, DataFiles::Help))
+        for (const QString& source : sources)
+            if (holds(source, DataFiles::Help)) {
+                found.helpFile = QDir(source).filePath(DataFiles::Help);
+                break;
+            }
     if (!prepare)
         return found;
     if (!QDir().mkpath(found.folder)) {
