@@ -41,7 +41,9 @@ private slots:
         QCOMPARE(errors.size(), 1); // a duplicate in another case is refused and reported
         QCOMPARE(store->textAt(0), QStringLiteral("alpha"));
 
-        QVERIFY(model.removeRows(0, 1));
+        // The grid deletes through the Delete command; the model follows the store.
+        store->setAbsolutePosition(0);
+        store->Delete();
         QCOMPARE(model.rowCount(), 4);
         QCOMPARE(model.data(model.index(0, 0), Qt::DisplayRole).toString(), QStringLiteral("BETA two"));
 

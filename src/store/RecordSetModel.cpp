@@ -71,18 +71,6 @@ bool RecordSetModel::setData(const QModelIndex& index, const QVariant& value, in
     return true;
 }
 
-bool RecordSetModel::removeRows(int row, int count, const QModelIndex& parent) {
-    if (!m_store || parent.isValid() || count <= 0 || row < 0 || row + count > m_store->RecordCount())
-        return false;
-    m_run([row, count](TaglineStore& store) {
-        for (int i = 0; i < count; ++i) {
-            store.setAbsolutePosition(row);
-            store.Delete();
-        }
-    });
-    return true;
-}
-
 void RecordSetModel::recordSetAboutToChange() {
     if (m_frozen) {
         m_stale = true;
